@@ -1,0 +1,44 @@
+#pragma once
+// The command line of the binary:
+//   --headless            no window, no sound device, virtual clock, as fast as it can
+//   --frames N            stop after N frames
+//   --script FILE         drive the game from a script (see Script.h)
+//   --screenshot FILE     write a PNG of the last frame before quitting
+//   --documents DIR       the documents folder (default $XDG_DATA_HOME/plimmets)
+//   --temporary DIR       the temporary folder
+//   --resources DIR       the folder that holds assets/ (default: beside the binary)
+//   --seed N              seed of the random generator
+//   --platform NAME       android, ios or ipad: the platform facts to pretend
+//   --window WxH          window size in pixels (or 1, 2, 3: that scale of 320 x 480)
+//   --services FILE       the services settings file (else PLIMMETS_SERVICES)
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct CommandLine {
+    bool headless = false;
+    std::optional<int64_t> frames;
+    std::string script;
+    std::string screenshot;
+    std::string documents;
+    std::string temporary;
+    std::string resources;
+    std::optional<uint64_t> seed;
+    std::string platform;
+    int windowWidth = 0;  // 0: the default size
+    int windowHeight = 0;
+    std::string services;
+    bool help = false;
+
+    std::vector<std::string> errors;  // one line per problem; the binary prints them and stops
+
+    static CommandLine parse(const std::vector<std::string>& args);
+    static CommandLine parse(int argc, char** argv);
+    static const char* usage();
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// Scripts that drive the game from outside, one command a line:
+//   wait MS                          let MS milliseconds of game time pass
+//   tap X Y                          a touch that begins and ends at (X, Y) in content points
+//   drag X1 Y1 X2 Y2 MS              a touch from (X1, Y1) to (X2, Y2) moving over MS milliseconds
+//   key NAME                         a key pressed and released ("back" is the back key)
+//   suspend | resume                 the application goes to the background and comes back
+//   screenshot FILE                  a PNG of the current frame
+//   quit                             the application exits
+// Blank lines and lines starting with # are skipped. A malformed line gives one WARNING and is
+// skipped; the rest of the script still runs.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct ScriptCommand {
+    enum class Kind { Wait, Tap, Drag, Key, Suspend, Resume, Screenshot, Quit };
+    Kind kind = Kind::Wait;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double ms = 0;
+    std::string text;  // key name or screenshot file
+    int line = 0;
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;
+
+    // Parses the text; malformed lines are warned about and left out.
+    static Script parse(std::string_view text);
+    // Reads and parses a file; a file that cannot be read gives a WARNING and an empty script.
+    static Script load(const std::string& path);
+};
+
+}  // namespace engine
