@@ -1,0 +1,23 @@
+#pragma once
+// The library's configuration tables ("configQVSettingsFile", "configQVAudio", ...), which the game
+// defines before the library loads and each component reads when it starts. A table is kept by
+// reference: what a component reads is the very table the game set.
+
+#include <optional>
+#include <string_view>
+
+#include "engine/core/Value.h"
+
+namespace qv {
+
+// The table set under name, or nothing when the game defined none.
+std::optional<engine::Table> qvConfig(std::string_view name);
+void setQVConfig(std::string_view name, engine::Table table);
+void removeQVConfig(std::string_view name);
+// Forgets every table (tests).
+void clearQVConfigs();
+
+// The field `debug` of "configQV": logging and extra checks.
+bool qvDebug();
+
+}  // namespace qv

@@ -1,0 +1,163 @@
+#include "qvlibrary/QVNotification.h"
+
+#include <algorithm>
+
+namespace qv {
+
+using engine::Value;
+using engine::ValueList;
+
+struct QVNotification::State {
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<std::shared_ptr<Entry>>, Hash, std::equal_to<>> lists;
+
+    std::vector<std::shared_ptr<Entry>>* find(std::string_view name) {
+        auto it = lists.find(name);
+        return it == lists.end() ? nullptr : &it->second;
+    }
+};
+
+struct QVNotification::Entry : engine::ConnectionSlot {
+    std::string name;
+    std::weak_ptr<State> state;
+    bool removed = false;
+
+    // Without observer: the callback, weakly; `owned` keeps it alive while a handle or the centre
+    // itself is meant to.
+    std::weak_ptr<const Callback> callback;
+    CallbackRef owned;
+
+    bool hasObserver = false;
+    std::weak_ptr<void> observer;
+    ObserverCall observerCall;
+
+    // Marks the entry removed and takes it off its list; a walk holding it skips it.
+    void disconnect() override {
+        if (removed) return;
+        removed = true;
+        owned.reset();
+        auto s = state.lock();
+        if (!s) return;
+        auto* list = s->find(name);
+        if (!list) return;
+        auto it = std::find_if(list->begin(), list->end(), [this](const auto& e) { return e.get() == this; });
+        if (it != list->end()) {
+            auto keep = *it;  // the list may hold our last reference
+            list->erase(it);
+        }
+    }
+    bool connected() const override { return !removed; }
+};
+
+namespace {
+
+bool sameOwner(const std::weak_ptr<void>& a, const std::weak_ptr<void>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+}  // namespace
+
+QVNotification::QVNotification() : state_(std::make_shared<State>()) {}
+
+QVNotification::~QVNotification() {
+    for (auto& [name, list] : state_->lists)
+        for (auto& e : list) e->removed = true;
+}
+
+QVNotification& QVNotification::shared() {
+    static QVNotification centre;
+    return centre;
+}
+
+engine::Connection QVNotification::add(std::string name, std::shared_ptr<Entry> entry) {
+    entry->name = name;
+    entry->state = state_;
+    state_->lists[std::move(name)].push_back(entry);
+    return engine::Connection(std::weak_ptr<engine::ConnectionSlot>(entry));
+}
+
+engine::Connection QVNotification::registerCallback(std::string name, Callback callback) {
+    auto entry = std::make_shared<Entry>();
+    entry->owned = makeCallback(std::move(callback));
+    entry->callback = entry->owned;
+    return add(std::move(name), std::move(entry));
+}
+
+engine::Connection QVNotification::registerCallback(std::string name, CallbackRef callback) {
+    auto entry = std::make_shared<Entry>();
+    entry->callback = callback;
+    return add(std::move(name), std::move(entry));
+}
+
+engine::Connection QVNotification::addObserver(std::string name, std::weak_ptr<void> observer,
+                                               ObserverCall call) {
+    auto entry = std::make_shared<Entry>();
+    entry->hasObserver = true;
+    entry->observer = std::move(observer);
+    entry->observerCall = std::move(call);
+    return add(std::move(name), std::move(entry));
+}
+
+void QVNotification::deregister(std::string_view name) {
+    auto it = state_->lists.find(name);
+    if (it == state_->lists.end()) return;
+    auto list = std::move(it->second);
+    state_->lists.erase(it);
+    for (auto& e : list) e->removed = true;
+}
+
+void QVNotification::deregister(std::string_view name, const std::weak_ptr<void>& observer) {
+    auto* list = state_->find(name);
+    if (!list) return;
+    auto matching = *list;
+    for (auto& e : matching)
+        if (e->hasObserver && sameOwner(e->observer, observer)) e->disconnect();
+}
+
+void QVNotification::deregister(std::string_view name, const CallbackRef& callback) {
+    auto* list = state_->find(name);
+    if (!list || !callback) return;
+    auto matching = *list;
+    for (auto& e : matching)
+        if (!e->hasObserver && e->callback.lock() == callback) e->disconnect();
+}
+
+void QVNotification::notify(std::string_view name, const Values& values) {
+    auto* list = state_->find(name);
+    if (!list || list->empty()) return;
+    // A snapshot: what a callback adds is not called in this walk, what it removes is skipped.
+    auto snapshot = *list;
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+        auto& e = **it;
+        if (e.removed) continue;
+        if (e.hasObserver) {
+            // An observer that is gone is skipped but keeps its place until it is deregistered.
+            if (auto o = e.observer.lock()) e.observerCall(o.get(), *this, values);
+            continue;
+        }
+        auto cb = e.callback.lock();
+        if (!cb) {
+            e.disconnect();
+            continue;
+        }
+        (*cb)(*this, values);
+    }
+}
+
+size_t QVNotification::registrationCount(std::string_view name) const {
+    auto* list = state_->find(name);
+    return list ? list->size() : 0;
+}
+
+Value QVNotification::signal(const Value& object, const Value& fn, const Value& argument) {
+    return Value::function([object, fn, argument](const ValueList& values) {
+        ValueList args{object, argument};
+        args.insert(args.end(), values.begin(), values.end());
+        return fn(args);
+    });
+}
+
+}  // namespace qv

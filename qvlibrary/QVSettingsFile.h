@@ -1,0 +1,96 @@
+#pragma once
+// The settings store: every persistent named value of the library and the game, in one JSON object
+// in "QVSettingsFile.json" in the documents folder. The store loads its file at its first use and
+// works on that one in-memory table; values are live (a table read from the store is the store's
+// own, so changing it changes the store). The file is written when asked (save, or write with
+// saveNow) and, for the shared store, when the application is suspended or exits.
+//
+// The shared store, QVSettings(), is created at its first use: it fills what the file lacks from
+// the configuration table "configQVSettingsFile" and saves, then saves on suspend and exit.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Value.h"
+#include "engine/runtime/Connection.h"
+
+namespace qv {
+
+namespace detail {
+
+// One table kept in a JSON file of the documents folder, as the settings and credits stores do.
+class StoreFile {
+  public:
+    StoreFile(std::string component, std::string fileName)
+        : component_(std::move(component)), fileName_(std::move(fileName)) {}
+
+    // The cache, loaded from the file at the first call. A missing or broken file gives an empty
+    // table; the file is not read again.
+    engine::Table& table();
+    bool loaded() const { return cache_.has_value(); }
+    // Writes the whole cache; false (with a warning) when the file could not be written.
+    bool save();
+    // Fills what the cache lacks from the configuration table and saves; warns when it is absent.
+    void init(const char* configName);
+    // Saves when the application is suspended or exits, for as long as this object lives. Follows
+    // a runtime that was replaced (tests) at the next use of the store.
+    void saveOnLifecycle();
+    bool savesOnLifecycle() const { return lifecycle_.connected(); }
+    const std::string& fileName() const { return fileName_; }
+
+  private:
+    std::string component_;
+    std::string fileName_;
+    std::optional<engine::Table> cache_;
+    bool lifecycleWanted_ = false;
+    engine::Connection lifecycle_;
+};
+
+}  // namespace detail
+
+class QVSettingsFile {
+  public:
+    static constexpr const char* kFileName = "QVSettingsFile.json";
+    static constexpr const char* kConfigName = "configQVSettingsFile";
+
+    // A store on its own file; it neither runs init nor saves on the lifecycle until asked.
+    explicit QVSettingsFile(std::string fileName = kFileName)
+        : file_("QVSettingsFile", std::move(fileName)) {}
+    QVSettingsFile(const QVSettingsFile&) = delete;
+    QVSettingsFile& operator=(const QVSettingsFile&) = delete;
+
+    // The value under key, or nil.
+    engine::Value read(std::string_view key);
+    // Stores value under key (nil removes the key); with saveNow the file is written at once.
+    // False only when saveNow was asked and the file could not be written.
+    bool write(std::string_view key, engine::Value value, bool saveNow = false);
+    // Writes the whole store to its file; false (with a warning) when that failed.
+    bool save();
+    // The live table of all settings.
+    engine::Table get();
+    // Fills every setting the store lacks from "configQVSettingsFile" (stored values win, nested
+    // tables key by key) and saves; without that table, warns and saves nothing.
+    void init();
+    // Saves the store when the application is suspended or exits.
+    void installLifecycleSave() { file_.saveOnLifecycle(); }
+    bool savesOnLifecycle() const { return file_.savesOnLifecycle(); }
+    const std::string& fileName() const { return file_.fileName(); }
+
+    // The application's store: created, initialised and hooked to the lifecycle at its first use.
+    static QVSettingsFile& shared();
+    // Drops the shared store (tests); the next shared() loads it again from its file.
+    static void resetShared();
+
+  private:
+    engine::Table& cache();
+    detail::StoreFile file_;
+};
+
+// The application's settings store (the same as QVSettingsFile::shared()).
+inline QVSettingsFile& QVSettings() {
+    return QVSettingsFile::shared();
+}
+
+}  // namespace qv
