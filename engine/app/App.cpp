@@ -1,0 +1,112 @@
+#include "engine/app/App.h"
+
+#include <SDL.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/Paths.h"
+
+namespace engine {
+
+namespace {
+
+// Hands the backend's events to the input router and the runtime.
+class LoopSink : public InputSink {
+public:
+    void touch(const TouchEvent& t) override {
+        input::TouchEvent e;
+        e.id = t.id;
+        e.phase = static_cast<input::TouchPhase>(t.phase);
+        e.x = t.x;
+        e.y = t.y;
+        input::router().inject(e);
+    }
+    void key(const KeyEvent& k) override {
+        input::router().inject(input::KeyEvent{k.keyName, static_cast<input::KeyPhase>(k.phase)});
+    }
+    void lifecycle(LifecycleEvent e) override {
+        switch (e) {
+            case LifecycleEvent::suspend: runtime().suspend(); break;
+            case LifecycleEvent::resume: runtime().resume(); break;
+            case LifecycleEvent::exit: runtime().exit(); break;
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
+    std::unique_ptr<App> app(new App());
+    app->commandLine_ = cl;
+    paths().setDocuments(cl.documents);
+    paths().setTemporary(cl.temporary);
+    if (!cl.resources.empty()) paths().setResources(cl.resources);
+    if (cl.seed) random().seed(*cl.seed);
+
+    Runtime& rt = Runtime::reset(cl.headless ? nullptr : std::make_unique<RealClock>());
+    params.headless = cl.headless;
+    if (cl.windowWidth > 0) {
+        params.windowWidth = cl.windowWidth;
+        params.windowHeight = cl.windowHeight;
+    }
+    params.clock = &rt.clock();
+    app->backend_ = Backend::create(params);
+    if (!app->backend_) return nullptr;
+
+    input::router().setRoot(app->backend_->stageRef());
+    sceneManager().setRoot(app->backend_->stageRef());
+    input::router().attachToRuntime();
+    Backend* backend = app->backend_.get();
+    app->drawHook_ = rt.addHook(FramePhase::Draw, [backend] { backend->drawFrame(); });
+    if (!cl.script.empty()) app->script_.emplace(Script::load(cl.script), backend);
+    Runtime::installSignalHandlers();
+    return app;
+}
+
+App::~App() {
+    drawHook_.disconnect();
+    Runtime::restoreSignalHandlers();
+}
+
+bool App::shouldStop() {
+    if (runtime().quitRequested()) return true;
+    if (script_ && script_->quitRequested()) return true;
+    if (commandLine_.frames) return frames_ >= *commandLine_.frames;
+    if (!commandLine_.headless) return false;
+    if (script_) return script_->finished();
+    return frames_ >= kDefaultHeadlessFrames;
+}
+
+bool App::iterate() {
+    if (shouldStop()) return false;
+    if (script_) script_->beforeFrame(elapsedMs_);
+    if (script_ && script_->quitRequested()) return false;
+    LoopSink sink;
+    backend_->pollEvents(sink);
+    if (runtime().quitRequested()) return false;
+    Runtime& rt = runtime();
+    if (rt.virtualClock()) {
+        rt.advanceFrames(1);
+        elapsedMs_ += Runtime::kFrameMs;
+    } else {
+        uint64_t before = SDL_GetTicks64();
+        rt.step();
+        if (rt.isSuspended()) SDL_Delay(16);  // nothing is drawn; don't spin
+        elapsedMs_ += static_cast<double>(SDL_GetTicks64() - before);
+    }
+    ++frames_;
+    return true;
+}
+
+int App::run() {
+    while (iterate()) {
+    }
+    if (!commandLine_.screenshot.empty() && !backend_->screenshot(commandLine_.screenshot)) return 1;
+    if (!runtime().hasExited()) runtime().exit();  // listeners save before the process ends
+    return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// The application runner: applies the command line (folders, seed), makes the runtime with the
+// right clock, opens the backend (a window, or headless drawing on a surface), wires input and
+// drawing into the frame, and runs the loop.
+//
+// In a window the loop follows real time, paced by vsync. Headless, every frame advances the
+// virtual clock by exactly 1000/60 ms and the loop runs as fast as it can; it stops after
+// --frames N, at a script's "quit", when the script has run out (after its last command's frame),
+// or after kDefaultHeadlessFrames when neither was given. At the end the exit event is sent (so
+// stores save), and --screenshot writes the last frame.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/app/CommandLine.h"
+#include "engine/app/ScriptRunner.h"
+#include "engine/backend/Backend.h"
+#include "engine/runtime/Connection.h"
+
+namespace engine {
+
+class App {
+public:
+    static constexpr int64_t kDefaultHeadlessFrames = 120;
+
+    // nullptr (with one WARNING line) when no backend could be opened.
+    static std::unique_ptr<App> create(const CommandLine& commandLine, BackendParams params = {});
+    ~App();
+
+    Backend& backend() { return *backend_; }
+    const CommandLine& commandLine() const { return commandLine_; }
+
+    // Runs frames until the application quits; returns the process's exit code.
+    int run();
+    // One iteration of the loop: script, events, frame. False once the loop should stop.
+    bool iterate();
+
+    int64_t framesRun() const { return frames_; }
+
+private:
+    App() = default;
+    bool shouldStop();
+
+    CommandLine commandLine_;
+    std::unique_ptr<Backend> backend_;
+    std::optional<ScriptRunner> script_;
+    Connection drawHook_;
+    int64_t frames_ = 0;
+    double elapsedMs_ = 0;  // time the loop has run, counting suspended time too
+};
+
+}  // namespace engine

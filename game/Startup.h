@@ -1,0 +1,29 @@
+#pragma once
+// Start-up: brings the game up in its fixed order, once per launch, after the application runner
+// has opened the backend: constants and content settings, the library configuration, the library
+// loader, the level records and the global game-levels manager, the back-key swallower, the scene
+// manager (purging on every change) and the first screen, then the one-off data fix.
+
+#include <string>
+
+#include "engine/runtime/Connection.h"
+
+namespace game {
+
+struct StartupParams {
+    std::string servicesFile;    // --services; empty: the usual search (QVConfig.h)
+    std::string firstScreen;     // empty: the home screen (the engine test scene until it exists)
+};
+
+void startup(const StartupParams& params = {});
+
+// The global back-key swallower: answers handled for "back" in either phase. Start-up installs it;
+// the home screen takes it away while it is in front and puts it back when it leaves.
+void installCaptureBackKey();
+void removeCaptureBackKey();
+bool captureBackKeyInstalled();
+
+// The module path of the screen start-up shows first.
+const char* firstScreenModule();
+
+}  // namespace game

@@ -1,0 +1,25 @@
+// Plimmets: the application's entry. Reads the command line, opens the window (or runs headless),
+// starts the game and runs its loop until it quits.
+
+#include <cstdio>
+
+#include "engine/app/App.h"
+#include "engine/app/CommandLine.h"
+#include "game/Startup.h"
+
+int main(int argc, char** argv) {
+    auto commandLine = engine::CommandLine::parse(argc, argv);
+    if (commandLine.help) {
+        std::fputs(engine::CommandLine::usage(), stdout);
+        return 0;
+    }
+    if (!commandLine.errors.empty()) {
+        for (const auto& e : commandLine.errors) std::fprintf(stderr, "plimmets: %s\n", e.c_str());
+        std::fputs(engine::CommandLine::usage(), stderr);
+        return 2;
+    }
+    auto app = engine::App::create(commandLine);
+    if (!app) return 1;
+    game::startup({.servicesFile = commandLine.services, .firstScreen = {}});
+    return app->run();
+}
