@@ -92,12 +92,12 @@ inline constexpr Name kDPadEvent = "dPad";
 inline constexpr Name kDPadAndButtonsEvent = "dPadAndButtons";
 
 // Block types.
-inline constexpr Name kBlockType1 = "kBlockType1";  // red
-inline constexpr Name kBlockType2 = "kBlockType2";  // orange
-inline constexpr Name kBlockType3 = "kBlockType3";  // green
-inline constexpr Name kBlockType4 = "kBlockType4";  // blue
-inline constexpr Name kBlockType5 = "kBlockType5";  // purple
-inline constexpr Name kBlockType6 = "kBlockType6";  // aqua, never spawned
+inline constexpr Name kBlockType1 = "kBlockType1";              // red
+inline constexpr Name kBlockType2 = "kBlockType2";              // orange
+inline constexpr Name kBlockType3 = "kBlockType3";              // green
+inline constexpr Name kBlockType4 = "kBlockType4";              // blue
+inline constexpr Name kBlockType5 = "kBlockType5";              // purple
+inline constexpr Name kBlockType6 = "kBlockType6";              // aqua, never spawned
 inline constexpr Name kDoubleBlockType1 = "kDoubleBlockType1";  // white double
 inline constexpr Name kDoubleBlockType2 = "kDoubleBlockType2";  // black double
 inline constexpr Name kTripleBlockType1 = "kTripleBlockType1";  // gold triple
@@ -109,9 +109,9 @@ inline constexpr Name kCapsuleType = "kCapsuleType";
 using TypeList = std::vector<std::string>;
 
 // The spawnable order: a wave spawns the first `blocksNumber` of these.
-inline const TypeList kBlockTypes = {kBlockType1,       kBlockType2,       kBlockType3, kBlockType4,
-                                     kBlockType5,       kDoubleBlockType1, kDoubleBlockType2, kTripleBlockType1,
-                                     kBrickType1,       kBrickType2,       kCapsuleType};
+inline const TypeList kBlockTypes = {kBlockType1, kBlockType2,       kBlockType3,       kBlockType4,
+                                     kBlockType5, kDoubleBlockType1, kDoubleBlockType2, kTripleBlockType1,
+                                     kBrickType1, kBrickType2,       kCapsuleType};
 inline const TypeList kSimpleBlockTypes = {kBlockType1, kBlockType2, kBlockType3,
                                            kBlockType4, kBlockType5, kBlockType6};
 inline const TypeList kDoubleBlockTypes = {kDoubleBlockType1, kDoubleBlockType2};
@@ -122,6 +122,8 @@ bool isTypeIn(const std::string& type, const TypeList& types);
 
 // The empty cell: one shared record with no fields, compared by identity.
 const engine::Table& kEmpty();
-inline bool isEmptyCell(const engine::Value& cell) { return cell.isTable() && cell.asTable() == kEmpty(); }
+inline bool isEmptyCell(const engine::Value& cell) {
+    return cell.isTable() && cell.asTable() == kEmpty();
+}
 
 }  // namespace game

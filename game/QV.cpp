@@ -80,10 +80,20 @@ void load() {
     }
 }
 
-bool isLoaded() { return state().done; }
-const std::vector<std::string>& order() { return state().order; }
-const std::vector<std::string>& loaded() { return state().loaded; }
-const std::vector<std::string>& skipped() { return state().skipped; }
-void reset() { state() = State(); }
+bool isLoaded() {
+    return state().done;
+}
+const std::vector<std::string>& order() {
+    return state().order;
+}
+const std::vector<std::string>& loaded() {
+    return state().loaded;
+}
+const std::vector<std::string>& skipped() {
+    return state().skipped;
+}
+void reset() {
+    state() = State();
+}
 
 }  // namespace game::QV

@@ -17,7 +17,9 @@ using engine::Value;
 
 namespace {
 
-Table section(const Table& services, const char* name) { return services.get(name).asTable(); }
+Table section(const Table& services, const char* name) {
+    return services.get(name).asTable();
+}
 
 Table achievement(const char* id, const char* event, double value, const std::string& baseURL, int page) {
     char file[64];
@@ -117,22 +119,24 @@ void loadQVConfig(const Table& services) {
                                   {"libAssetsFolder", "qvlibrary/QVAssets/"}});
 
     Table analytics = section(services, "analytics");
-    setQVConfig("configQVAnalytics", Table{{"iOS", analytics.text("iOS")}, {"android", analytics.text("android")}});
+    setQVConfig("configQVAnalytics",
+                Table{{"iOS", analytics.text("iOS")}, {"android", analytics.text("android")}});
 
     Table customEvents;
     customEvents.set("show", Table::list({1}));
     customEvents.set("playCount", Table::list({4, 12, 28, 42}));
-    setQVConfig("configQVRating",
-                Table{{"title", "Rate Plimmets"},
-                      {"message",
-                       "If you enjoy playing Plimmets, please support us by taking a minute to rate it. Thanks!"},
-                      {"rateButton", "Let's do it!"},
-                      {"rateLaterButton", "Not now"},
-                      {"androidURL", services.text("androidStoreLink") + "?id=" + androidBundle},
-                      {"iOSURL", services.text("appStoreWebHost") +
-                                     "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=" + appstoreID +
-                                     "&pageNumber=0&sortOrdering=1&type=Purple+Software"},
-                      {"customEvents", customEvents}});
+    setQVConfig(
+        "configQVRating",
+        Table{{"title", "Rate Plimmets"},
+              {"message",
+               "If you enjoy playing Plimmets, please support us by taking a minute to rate it. Thanks!"},
+              {"rateButton", "Let's do it!"},
+              {"rateLaterButton", "Not now"},
+              {"androidURL", services.text("androidStoreLink") + "?id=" + androidBundle},
+              {"iOSURL", services.text("appStoreWebHost") +
+                             "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=" + appstoreID +
+                             "&pageNumber=0&sortOrdering=1&type=Purple+Software"},
+              {"customEvents", customEvents}});
 
     Table reg = section(services, "register");
     setQVConfig("configQVRegister", Table{{"iOS", reg.text("iOS")}, {"android", reg.text("android")}});
@@ -152,17 +156,21 @@ void loadQVConfig(const Table& services) {
         Table{{"appId", fb.text("appId")},
               // The token is the id, "%7C" and the secret; it lives only in memory and is never logged.
               {"appToken", fb.text("appId") + "%7C" + fb.text("appSecret")},
-              {"permissions", Table::list({"publish_stream", "user_likes", "friends_likes", "publish_actions"})},
-              {"shareInfo", share("Plimmets Plus - Puzzle Game", "Free Puzzle Game for iPhone, iPad and Android",
-                                  "I am playing game called Plimmets! Give it a try too! Available for  FREE on the "
-                                  "App Store and on Google Play.")},
-              {"shareScore", share("Plimmets - Puzzle Game", "Free puzzle Game for iPhone, iPad and Android",
-                                   "I just scored %d on Plimmets, can you beat me to it? Give it a try! Available "
-                                   "for FREE on the App Store and on Google Play.")}});
+              {"permissions",
+               Table::list({"publish_stream", "user_likes", "friends_likes", "publish_actions"})},
+              {"shareInfo",
+               share("Plimmets Plus - Puzzle Game", "Free Puzzle Game for iPhone, iPad and Android",
+                     "I am playing game called Plimmets! Give it a try too! Available for  FREE on the "
+                     "App Store and on Google Play.")},
+              {"shareScore",
+               share("Plimmets - Puzzle Game", "Free puzzle Game for iPhone, iPad and Android",
+                     "I just scored %d on Plimmets, can you beat me to it? Give it a try! Available "
+                     "for FREE on the App Store and on Google Play.")}});
 
     Table push = section(services, "push");
     Table pair = section(push, debug ? "debug" : "release");
-    setQVConfig("configQVPush", Table{{"appKey", pair.text("appKey")}, {"appSecret", pair.text("appSecret")}});
+    setQVConfig("configQVPush",
+                Table{{"appKey", pair.text("appKey")}, {"appSecret", pair.text("appSecret")}});
 
     Table ads = section(services, "ads");
     setQVConfig("configQVAds", Table{{"urliOS", ads.text("urliOS")}, {"urlAndroid", ads.text("urlAndroid")}});
@@ -197,9 +205,8 @@ void loadQVConfig(const Table& services) {
     setQVConfig("configQVCredits", Table{{kCreditJoker, 3}});
 
     Table network = section(services, "gameNetwork");
-    setQVConfig("configQVGameNetwork",
-                Table{{"achievements", network.get("achievements").asTable()},
-                      {"leaderboards", network.get("leaderboards").asTable()}});
+    setQVConfig("configQVGameNetwork", Table{{"achievements", network.get("achievements").asTable()},
+                                             {"leaderboards", network.get("leaderboards").asTable()}});
 
     setQVConfig("configQVAudio", soundTable());
 }

@@ -36,7 +36,9 @@ void registerScreens() {
 
 }  // namespace
 
-const char* firstScreenModule() { return kEngineTestScene; }
+const char* firstScreenModule() {
+    return kEngineTestScene;
+}
 
 void installCaptureBackKey() {
     auto& c = captureBackKeyConnection();
@@ -44,8 +46,12 @@ void installCaptureBackKey() {
     c = engine::input::addKeyListener([](const engine::input::KeyEvent& e) { return e.isBack(); });
 }
 
-void removeCaptureBackKey() { captureBackKeyConnection().disconnect(); }
-bool captureBackKeyInstalled() { return captureBackKeyConnection().connected(); }
+void removeCaptureBackKey() {
+    captureBackKeyConnection().disconnect();
+}
+bool captureBackKeyInstalled() {
+    return captureBackKeyConnection().connected();
+}
 
 void startup(const StartupParams& params) {
     (void)contentSettings();  // the content settings, as the program's own code reads them

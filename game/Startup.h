@@ -11,8 +11,8 @@
 namespace game {
 
 struct StartupParams {
-    std::string servicesFile;    // --services; empty: the usual search (QVConfig.h)
-    std::string firstScreen;     // empty: the home screen (the engine test scene until it exists)
+    std::string servicesFile;  // --services; empty: the usual search (QVConfig.h)
+    std::string firstScreen;   // empty: the home screen (the engine test scene until it exists)
 };
 
 void startup(const StartupParams& params = {});

@@ -15,7 +15,7 @@ namespace {
 
 // Hands the backend's events to the input router and the runtime.
 class LoopSink : public InputSink {
-public:
+  public:
     void touch(const TouchEvent& t) override {
         input::TouchEvent e;
         e.id = t.id;
@@ -29,9 +29,15 @@ public:
     }
     void lifecycle(LifecycleEvent e) override {
         switch (e) {
-            case LifecycleEvent::suspend: runtime().suspend(); break;
-            case LifecycleEvent::resume: runtime().resume(); break;
-            case LifecycleEvent::exit: runtime().exit(); break;
+            case LifecycleEvent::suspend:
+                runtime().suspend();
+                break;
+            case LifecycleEvent::resume:
+                runtime().resume();
+                break;
+            case LifecycleEvent::exit:
+                runtime().exit();
+                break;
         }
     }
 };

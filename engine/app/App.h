@@ -21,7 +21,7 @@
 namespace engine {
 
 class App {
-public:
+  public:
     static constexpr int64_t kDefaultHeadlessFrames = 120;
 
     // nullptr (with one WARNING line) when no backend could be opened.
@@ -38,7 +38,7 @@ public:
 
     int64_t framesRun() const { return frames_; }
 
-private:
+  private:
     App() = default;
     bool shouldStop();
 

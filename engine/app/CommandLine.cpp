@@ -21,8 +21,8 @@ bool parseWindow(const std::string& s, int& w, int& h) {
     }
     auto x = s.find('x');
     if (x == std::string::npos) return false;
-    return parseNumber(s.substr(0, x), w) && parseNumber(s.substr(x + 1), h) && w >= 32 && h >= 32 && w <= 16384 &&
-           h <= 16384;
+    return parseNumber(s.substr(0, x), w) && parseNumber(s.substr(x + 1), h) && w >= 32 && h >= 32 &&
+           w <= 16384 && h <= 16384;
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ void ScriptRunner::beforeFrame(double now) {
                     phase_ = Phase::Idle;
                     return;
                 }
-                case Phase::Idle: break;
+                case Phase::Idle:
+                    break;
             }
             phase_ = Phase::Idle;
         }
@@ -64,7 +65,9 @@ bool ScriptRunner::startCommand(const ScriptCommand& c, double now) {
     current_ = &c;
     phaseStart_ = now;
     switch (c.kind) {
-        case K::Wait: phase_ = Phase::Waiting; return true;  // may already be due (wait 0)
+        case K::Wait:
+            phase_ = Phase::Waiting;
+            return true;  // may already be due (wait 0)
         case K::Tap:
             touch(input::TouchPhase::began, c.x1, c.y1);
             phase_ = Phase::Tapping;
@@ -80,12 +83,18 @@ bool ScriptRunner::startCommand(const ScriptCommand& c, double now) {
             input::router().inject(up);
             return false;
         }
-        case K::Suspend: runtime().suspend(); return true;
-        case K::Resume: runtime().resume(); return true;
+        case K::Suspend:
+            runtime().suspend();
+            return true;
+        case K::Resume:
+            runtime().resume();
+            return true;
         case K::Screenshot:
             if (backend_) backend_->screenshot(c.text);
             return true;
-        case K::Quit: quit_ = true; return false;
+        case K::Quit:
+            quit_ = true;
+            return false;
     }
     return true;
 }

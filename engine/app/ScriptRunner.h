@@ -12,7 +12,7 @@ namespace engine {
 class Backend;
 
 class ScriptRunner {
-public:
+  public:
     ScriptRunner(Script script, Backend* backend) : script_(std::move(script)), backend_(backend) {}
 
     // Does what is due before the next frame, given the loop's elapsed time in ms.
@@ -20,7 +20,7 @@ public:
     bool finished() const { return next_ >= script_.commands.size() && phase_ == Phase::Idle; }
     bool quitRequested() const { return quit_; }
 
-private:
+  private:
     enum class Phase { Idle, Waiting, Tapping, Dragging };
     bool startCommand(const ScriptCommand& c, double now);  // false when the command must wait
 

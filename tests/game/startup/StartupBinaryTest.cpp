@@ -1,0 +1,138 @@
+// Start-up seen from outside: the real binary, run headless over a documents folder.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/core/Json.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GameRun {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+GameRun runGame(const fs::path& documents, const std::string& extra = "") {
+    std::string cmd = std::string(PLIMMETS_BINARY_DIR) + "/plimmets --headless --frames 5 --documents '" +
+                      documents.string() + "' " + extra + " 2>&1";
+    GameRun run;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) run.output.append(buf.data(), n);
+    run.status = pclose(pipe);
+    return run;
+}
+
+engine::Table readJson(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto decoded = engine::json::decode(ss.str());
+    return decoded.value ? decoded.value->asTable() : engine::Table();
+}
+
+class StartupBinary : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        documents = fs::temp_directory_path() /
+                    ("plimmets-startup-" +
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(documents);
+        fs::create_directories(documents);
+    }
+    void TearDown() override { fs::remove_all(documents); }
+    fs::path settingsFile() const { return documents / "QVSettingsFile.json"; }
+    fs::path documents;
+};
+
+bool levelLocked(const engine::Table& settings, int index) {
+    return settings.get("QVGameLevelsManager")
+        .asTable()
+        .get("levels")
+        .asTable()
+        .get(index)
+        .asTable()
+        .boolean("locked", true);
+}
+
+}  // namespace
+
+TEST_F(StartupBinary, FreshInstallWritesDefaultsAndRunsTheFixOnce) {
+    GameRun first = runGame(documents);
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("Unlocking level 1\nUnlocking level 2\n"), std::string::npos) << first.output;
+
+    engine::Table settings = readJson(settingsFile());
+    EXPECT_EQ(settings.get("appliedFixture"), engine::Value(true));
+    EXPECT_EQ(settings.get("firstPlay"), engine::Value(true));
+    EXPECT_EQ(settings.get("QVGameLevelsManager").asTable().get("currentLevel"), engine::Value(1));
+    EXPECT_FALSE(levelLocked(settings, 1));
+    EXPECT_FALSE(levelLocked(settings, 2));
+    EXPECT_TRUE(levelLocked(settings, 3));
+    EXPECT_TRUE(fs::exists(documents / "QVCreditsFile.json"));
+
+    GameRun second = runGame(documents);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(second.output.find("Already applied fixture"), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find("Unlocking level"), std::string::npos) << second.output;
+}
+
+TEST_F(StartupBinary, FixUnlocksUpToOnePastTheStoredLevel) {
+    std::string levels;
+    for (int i = 1; i <= 64; ++i)
+        levels += std::string(i > 1 ? "," : "") + "{\"locked\":" + (i == 1 ? "false" : "true") + "}";
+    std::ofstream(settingsFile()) << "{\"QVGameLevelsManager\":{\"currentLevel\":10,\"levels\":[" << levels
+                                  << "]}}";
+    GameRun run = runGame(documents);
+    ASSERT_EQ(run.status, 0) << run.output;
+    engine::Table settings = readJson(settingsFile());
+    for (int i = 1; i <= 11; ++i) EXPECT_FALSE(levelLocked(settings, i)) << i;
+    EXPECT_TRUE(levelLocked(settings, 12));
+    EXPECT_NE(run.output.find("Unlocking level 11\n"), std::string::npos);
+    EXPECT_EQ(run.output.find("Unlocking level 12\n"), std::string::npos);
+}
+
+TEST_F(StartupBinary, CorruptSettingsAreKeptAsideAndStartUpGoesOn) {
+    std::ofstream(settingsFile()) << "{\"firstPlay\": tru";
+    GameRun run = runGame(documents);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("WARNING"), std::string::npos) << run.output;
+    bool keptAside = false;
+    for (auto& entry : fs::directory_iterator(documents)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("QVSettingsFile.json.", 0) == 0) {
+            keptAside = true;
+            std::ifstream in(entry.path());
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(text, "{\"firstPlay\": tru");
+        }
+    }
+    EXPECT_TRUE(keptAside);
+    engine::Table settings = readJson(settingsFile());
+    EXPECT_EQ(settings.get("appliedFixture"), engine::Value(true));
+    EXPECT_FALSE(levelLocked(settings, 1));
+}
+
+TEST_F(StartupBinary, BadCommandLineAndBadScriptLinesAreReported) {
+    GameRun bad = runGame(documents, "--frames lots");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.output.find("--frames needs a whole number"), std::string::npos) << bad.output;
+
+    fs::path script = documents / "script.txt";
+    std::ofstream(script) << "wait 100\ntap here\nquit\n";
+    GameRun scripted = runGame(documents, "--script '" + script.string() + "'");
+    EXPECT_EQ(scripted.status, 0) << scripted.output;
+    EXPECT_NE(scripted.output.find("WARNING : Script : line 2 - cannot read 'tap here', skipped"),
+              std::string::npos)
+        << scripted.output;
+}
