@@ -3,13 +3,22 @@
 #include <functional>
 
 #include "engine/core/Log.h"
+#include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVCredits.h"
+#include "qvlibrary/QVDevices.h"
+#include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/QVUtil.h"
 
 namespace game::QV {
 
 namespace {
+
+Options& options() {
+    static Options o;
+    return o;
+}
 
 struct Step {
     std::string name;
@@ -20,9 +29,13 @@ const std::vector<Step>& steps() {
     // Components that only offer operations load with nothing to do here.
     static const auto nothing = [] {};
     static const std::vector<Step> list = {
-        {"QVUtil", {}},
-        {"QVScreenDimensions", {}},
-        {"QVDevices", {}},
+        {"QVUtil", [] { qv::loadUtil({.seed = options().seed}); }},  // seeds the generator, picks the variant
+        {"QVScreenDimensions", [] { qv::loadScreenDimensions(); }},
+        {"QVDevices",
+         [] {
+             if (!options().platform.empty()) qv::setPlatformOverride(options().platform);
+             qv::loadDevices();
+         }},
         {"QVAnalytics", {}},
         {"QVTimer", nothing},
         {"QVTransition", nothing},
@@ -33,7 +46,7 @@ const std::vector<Step>& steps() {
         {"QVRating", {}},
         {"QVMoreGames", {}},
         {"QVAds", {}},
-        {"QVAudio", {}},
+        {"QVAudio", [] { qv::QVAudio::load(); }},  // reads the music and effects switches
         {"QVPush", {}},
         {"QVRegister", {}},
         {"QVFB", {}},
@@ -79,6 +92,8 @@ void load() {
         s.loaded.push_back(step.name);
     }
 }
+
+void setOptions(Options o) { options() = std::move(o); }
 
 bool isLoaded() {
     return state().done;

@@ -57,6 +57,7 @@ void startup(const StartupParams& params) {
     (void)contentSettings();  // the content settings, as the program's own code reads them
 
     loadQVConfig(loadServices(servicesFile(params.servicesFile)));
+    QV::setOptions({.seed = params.seed, .platform = params.platform});
     QV::load();
 
     GameLevels::setResourcesFolder(engine::paths().resources());

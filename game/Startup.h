@@ -4,6 +4,8 @@
 // loader, the level records and the global game-levels manager, the back-key swallower, the scene
 // manager (purging on every change) and the first screen, then the one-off data fix.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/runtime/Connection.h"
@@ -13,6 +15,8 @@ namespace game {
 struct StartupParams {
     std::string servicesFile;  // --services; empty: the usual search (QVConfig.h)
     std::string firstScreen;   // empty: the home screen (the engine test scene until it exists)
+    std::optional<uint64_t> seed;  // --seed; absent: the wall clock
+    std::string platform;          // --platform; empty: this machine's
 };
 
 void startup(const StartupParams& params = {});

@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
     }
     auto app = engine::App::create(commandLine);
     if (!app) return 1;
-    game::startup({.servicesFile = commandLine.services, .firstScreen = {}});
+    game::startup({.servicesFile = commandLine.services,
+                   .firstScreen = {},
+                   .seed = commandLine.seed,
+                   .platform = commandLine.platform});
     return app->run();
 }

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include "engine/audio/AudioBackend.h"
 #include "engine/core/Log.h"
+#include "engine/display/Display.h"
+#include "engine/display/Sprite.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
@@ -52,6 +55,8 @@ std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
     if (!cl.resources.empty()) paths().setResources(cl.resources);
     if (cl.seed) random().seed(*cl.seed);
 
+    display().setResourceDirectory(paths().resources());
+
     Runtime& rt = Runtime::reset(cl.headless ? nullptr : std::make_unique<RealClock>());
     params.headless = cl.headless;
     if (cl.windowWidth > 0) {
@@ -62,11 +67,14 @@ std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
     app->backend_ = Backend::create(params);
     if (!app->backend_) return nullptr;
 
+    // Headless runs never open a sound device; a window falls back to silence without one.
+    audio::setBackend(audio::createAudioBackend(cl.headless));
     input::router().setRoot(app->backend_->stageRef());
     sceneManager().setRoot(app->backend_->stageRef());
     input::router().attachToRuntime();
     Backend* backend = app->backend_.get();
-    app->drawHook_ = rt.addHook(FramePhase::Draw, [backend] { backend->drawFrame(); });
+    app->drawHook_ = backend->drawOnFrames(rt);
+    app->spriteHook_ = runSpritesOnFrames(rt);
     if (!cl.script.empty()) app->script_.emplace(Script::load(cl.script), backend);
     Runtime::installSignalHandlers();
     return app;
@@ -74,7 +82,9 @@ std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
 
 App::~App() {
     drawHook_.disconnect();
+    spriteHook_.disconnect();
     Runtime::restoreSignalHandlers();
+    audio::setBackend(audio::createNullAudioBackend());  // the mixer closes before SDL does
 }
 
 bool App::shouldStop() {

@@ -46,6 +46,7 @@ class App {
     std::unique_ptr<Backend> backend_;
     std::optional<ScriptRunner> script_;
     Connection drawHook_;
+    Connection spriteHook_;
     int64_t frames_ = 0;
     double elapsedMs_ = 0;  // time the loop has run, counting suspended time too
 };

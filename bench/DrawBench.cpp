@@ -1,0 +1,109 @@
+// Drawing N sprites of one sheet per frame with the software renderer (the headless backend at
+// window scale 2, where the game's 37-point blocks are 74 pixels), beside raw SDL_RenderCopy of
+// the same N frames at the same places in the same run. The benchmark's time is ours; the
+// counters give both per frame and their ratio.
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "engine/backend/Backend.h"
+#include "engine/core/Random.h"
+#include "engine/display/Display.h"
+#include "engine/display/Sprite.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kFrame = 74;  // pixels: 37 points at scale 2
+constexpr int kFrames = 4;
+
+// A sheet of round, antialiased blobs: blended like the game's creatures.
+engine::TexturePtr blobSheet() {
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, kFrame * kFrames, kFrame, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_LockSurface(s);
+    for (int y = 0; y < kFrame; ++y)
+        for (int x = 0; x < kFrame * kFrames; ++x) {
+            double dx = x % kFrame - kFrame / 2.0 + 0.5, dy = y - kFrame / 2.0 + 0.5;
+            double d = std::sqrt(dx * dx + dy * dy);
+            double a = std::clamp(kFrame / 2.0 - 1 - d, 0.0, 1.0);
+            uint32_t shade = 80 + 40 * (x / kFrame);
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] =
+                (uint32_t(a * 255) << 24) | (shade << 16) | (200 << 8) | 120;
+        }
+    SDL_UnlockSurface(s);
+    return engine::TextureData::fromSurface(s, 2, "bench-blobs");
+}
+
+void BM_DrawSprites(benchmark::State& state) {
+    const int n = int(state.range(0));
+    engine::display().reset();
+    auto backend = engine::Backend::create({.headless = true, .windowWidth = 640, .windowHeight = 960});
+    if (!backend) {
+        state.SkipWithError("no headless backend");
+        return;
+    }
+    std::vector<engine::SheetFrame> frames;
+    for (int i = 0; i < kFrames; ++i) frames.push_back({i * kFrame, 0, kFrame, kFrame});
+    auto sheet = engine::ImageSheet::create(blobSheet(), frames);
+    engine::Random random(42);
+    std::vector<SDL_Rect> src(n), dst(n);
+    engine::display().sprites().advance(0);
+    for (int i = 0; i < n; ++i) {
+        auto sprite =
+            engine::Sprite::create(sheet, {{.name = "wobble", .frames = {1, 2, 3, 4}, .time = 500}});
+        sprite->xScale = sprite->yScale = 0.5;  // 74 pixels of the 2x sheet are 37 points
+        sprite->x = double(random.integer(20, 300));
+        sprite->y = double(random.integer(20, 460));
+        sprite->play();
+        backend->stage().insert(sprite);
+    }
+
+    SDL_Renderer* renderer = backend->renderer();
+    SDL_Texture* texture = sheet->texture()->texture();
+    double engineMs = 0, rawMs = 0, advanceMs = 0;
+    double now = 0;
+    for (auto _ : state) {
+        now += 1000.0 / 60;
+        auto t0 = Clock::now();
+        engine::display().sprites().advance(now);
+        auto t1 = Clock::now();
+        backend->drawFrame();
+        auto t2 = Clock::now();
+
+        // The same frames at the same pixels, straight through SDL.
+        const auto& children = backend->stage().children();
+        for (int i = 0; i < n; ++i) {
+            auto* sprite = static_cast<engine::Sprite*>(children[size_t(i)].get());
+            const engine::SheetFrame& f = sheet->frame(sprite->sheetFrame());
+            src[size_t(i)] = {f.x, f.y, f.width, f.height};
+            dst[size_t(i)] = {int(sprite->x * 2) - kFrame / 2, int(sprite->y * 2) - kFrame / 2, kFrame,
+                              kFrame};
+        }
+        auto t3 = Clock::now();
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (int i = 0; i < n; ++i) SDL_RenderCopy(renderer, texture, &src[size_t(i)], &dst[size_t(i)]);
+        SDL_RenderFlush(renderer);
+        auto t4 = Clock::now();
+
+        advanceMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        engineMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        rawMs += std::chrono::duration<double, std::milli>(t4 - t3).count();
+    }
+    double frames_ = double(state.iterations());
+    state.counters["engine_ms"] = engineMs / frames_;
+    state.counters["raw_sdl_ms"] = rawMs / frames_;
+    state.counters["ratio"] = rawMs > 0 ? engineMs / rawMs : 0;
+    state.counters["sprite_clock_ms"] = advanceMs / frames_;
+    backend.reset();
+    engine::display().reset();
+}
+
+}  // namespace
+
+BENCHMARK(BM_DrawSprites)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,50 @@
+#pragma once
+// ImageSheet: one image holding many frames, with each frame's rectangle in the image's pixels.
+// A trimmed frame also gives where its rectangle sits in the untrimmed picture (sourceX,
+// sourceY) and that picture's size (sourceWidth, sourceHeight); images and sprites of it take the
+// untrimmed size. Frames are numbered from 1.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Value.h"
+#include "engine/display/Texture.h"
+
+namespace engine {
+
+struct SheetFrame {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool trimmed = false;
+    int sourceX = 0, sourceY = 0, sourceWidth = 0, sourceHeight = 0;
+
+    int fullWidth() const { return trimmed ? sourceWidth : width; }
+    int fullHeight() const { return trimmed ? sourceHeight : height; }
+};
+
+class ImageSheet {
+  public:
+    // The image file is resolved to the image variant like any image; the frames are in the
+    // pixels of the file that is found. A missing or unreadable image prints one WARNING line and
+    // gives nullptr. Frames reaching outside the image are kept (so the numbering holds) but
+    // draw nothing, with one WARNING line for the sheet.
+    static std::shared_ptr<ImageSheet> create(const std::string& path, std::vector<SheetFrame> frames);
+    // From a sheet record: {frames = {{x=, y=, width=, height=[, sourceX=, sourceY=, sourceWidth=,
+    // sourceHeight=]}, ...}, sheetContentWidth=, sheetContentHeight=}. Entries that are not frame
+    // records become empty frames, with the same WARNING.
+    static std::shared_ptr<ImageSheet> create(const std::string& path, const Table& sheet);
+    static std::shared_ptr<ImageSheet> create(TexturePtr texture, std::vector<SheetFrame> frames);
+
+    int frameCount() const { return int(frames_.size()); }
+    bool hasFrame(int number) const { return number >= 1 && number <= frameCount(); }
+    // The frame with that number (1-based); callers check hasFrame first.
+    const SheetFrame& frame(int number) const { return frames_[size_t(number - 1)]; }
+    const TexturePtr& texture() const { return texture_; }
+
+  private:
+    ImageSheet(TexturePtr texture, std::vector<SheetFrame> frames);
+    TexturePtr texture_;
+    std::vector<SheetFrame> frames_;
+};
+
+}  // namespace engine

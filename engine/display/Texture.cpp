@@ -1,0 +1,136 @@
+#include "engine/display/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/core/Log.h"
+#include "engine/display/Display.h"
+
+namespace engine {
+
+namespace {
+uint64_t generationCounter = 1;
+}
+
+uint64_t currentRendererGeneration() {
+    return generationCounter;
+}
+void advanceRendererGeneration() {
+    ++generationCounter;
+}
+
+SDL_Texture* RendererTexture::get() const {
+    return texture_ && generation_ == generationCounter ? texture_ : nullptr;
+}
+
+void RendererTexture::set(SDL_Texture* texture) {
+    reset();
+    texture_ = texture;
+    generation_ = generationCounter;
+}
+
+void RendererTexture::reset() {
+    if (texture_ && generation_ == generationCounter) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+}
+
+std::shared_ptr<TextureData> TextureData::fromSurface(SDL_Surface* surface, double factor, std::string name) {
+    if (!surface) return nullptr;
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+        if (!converted) return nullptr;
+        surface = converted;
+    }
+    std::shared_ptr<TextureData> data(new TextureData());
+    data->surface_ = surface;
+    data->width_ = surface->w;
+    data->height_ = surface->h;
+    data->factor_ = factor > 0 ? factor : 1;
+    data->name_ = std::move(name);
+    return data;
+}
+
+TextureData::~TextureData() {
+    texture_.reset();
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+SDL_Texture* TextureData::texture() {
+    if (SDL_Texture* t = texture_.get()) return t;
+    SDL_Renderer* renderer = display().renderer();
+    if (!renderer || !surface_) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, surface_);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    texture_.set(t);
+    return t;
+}
+
+void TextureData::buildCoverage() {
+    if (!coverage_.empty() || !surface_ || width_ == 0 || height_ == 0) return;
+    coverage_.resize(static_cast<size_t>(width_) * height_);
+    SDL_LockSurface(surface_);
+    for (int y = 0; y < height_; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
+                                                      y * surface_->pitch);
+        for (int x = 0; x < width_; ++x) {
+            uint32_t p = row[x];
+            uint32_t a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            uint32_t lum = (r * 54 + g * 183 + b * 19) >> 8;  // Rec. 709 weights
+            uint8_t c = static_cast<uint8_t>(a * lum / 255);
+            coverage_[static_cast<size_t>(y) * width_ + x] = c;
+            if (c)
+                coverageBounds_.add(Point{double(x), double(y)}),
+                    coverageBounds_.add(Point{x + 1.0, y + 1.0});
+        }
+    }
+    SDL_UnlockSurface(surface_);
+}
+
+uint8_t TextureData::coverage(int x, int y) {
+    buildCoverage();
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage_.empty()) return 0;
+    return coverage_[static_cast<size_t>(y) * width_ + x];
+}
+
+Bounds TextureData::coverageBounds() {
+    buildCoverage();
+    return coverageBounds_;
+}
+
+TexturePtr TextureCache::load(const std::string& path, const char* component, const char* function) {
+    ResolvedImage resolved = display().resolveImage(path);
+    if (auto it = entries_.find(resolved.path); it != entries_.end()) return it->second;
+    if (!resolved.exists) {
+        log::warning(std::string("WARNING : ") + component + " : " + function +
+                     " - image file not found: \"" + path + "\"");
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_Load(resolved.path.c_str());
+    if (!surface) {
+        log::warning(std::string("WARNING : ") + component + " : " + function + " - cannot read image \"" +
+                     path + "\": " + IMG_GetError());
+        return nullptr;
+    }
+    TexturePtr data = TextureData::fromSurface(surface, resolved.factor, resolved.path);
+    if (!data) {
+        log::warning(std::string("WARNING : ") + component + " : " + function + " - cannot convert image \"" +
+                     path + "\"");
+        return nullptr;
+    }
+    entries_.emplace(resolved.path, data);
+    return data;
+}
+
+void TextureCache::purgeUnused() {
+    for (auto it = entries_.begin(); it != entries_.end();)
+        it = it->second.use_count() == 1 ? entries_.erase(it) : std::next(it);
+}
+
+void TextureCache::clear() {
+    entries_.clear();
+}
+
+}  // namespace engine

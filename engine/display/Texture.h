@@ -1,0 +1,111 @@
+#pragma once
+// Decoded images and their textures. A TextureData keeps the pixels of one image file (or of a
+// surface drawn by code) and makes its SDL texture on first draw with the current renderer; the
+// texture cache shares one TextureData per resolved file path for the whole run.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/display/Geometry.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace engine {
+
+// A texture of the current renderer. When that renderer goes away SDL frees its textures, so a
+// texture of an earlier renderer is forgotten, never destroyed twice.
+// Counts renderers attached and detached; a texture remembers the count it was made under.
+uint64_t currentRendererGeneration();
+void advanceRendererGeneration();
+
+class RendererTexture {
+  public:
+    RendererTexture() = default;
+    ~RendererTexture() { reset(); }
+    RendererTexture(const RendererTexture&) = delete;
+    RendererTexture& operator=(const RendererTexture&) = delete;
+
+    SDL_Texture* get() const;        // nullptr when absent or made for an earlier renderer
+    void set(SDL_Texture* texture);  // takes ownership; made with the current renderer
+    void reset();
+
+  private:
+    SDL_Texture* texture_ = nullptr;
+    uint64_t generation_ = 0;
+};
+
+class TextureData {
+  public:
+    // Takes ownership of the surface (converted to 32-bit ARGB when needed). `factor` is the
+    // variant's pixels per content point; `name` is the path or a label for messages.
+    static std::shared_ptr<TextureData> fromSurface(SDL_Surface* surface, double factor = 1,
+                                                    std::string name = {});
+    ~TextureData();
+    TextureData(const TextureData&) = delete;
+    TextureData& operator=(const TextureData&) = delete;
+
+    SDL_Surface* surface() const { return surface_; }
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    double factor() const { return factor_; }
+    const std::string& name() const { return name_; }
+
+    // The SDL texture for the current renderer, made on first use; nullptr without a renderer.
+    SDL_Texture* texture();
+
+    // How much a pixel lets through when the image is used as a mask: alpha times luminance,
+    // 0 to 255, so both white-on-transparent and white-on-black masks work.
+    uint8_t coverage(int x, int y);
+    // Pixel bounds of the pixels with some coverage; empty when there is none.
+    Bounds coverageBounds();
+    // Every pixel's coverage, row by row (pixelWidth() a row); empty for an empty image.
+    const std::vector<uint8_t>& coverageMap() {
+        buildCoverage();
+        return coverage_;
+    }
+
+  private:
+    TextureData() = default;
+    void buildCoverage();
+
+    SDL_Surface* surface_ = nullptr;
+    int width_ = 0, height_ = 0;
+    double factor_ = 1;
+    std::string name_;
+    RendererTexture texture_;
+    std::vector<uint8_t> coverage_;
+    Bounds coverageBounds_;
+};
+
+using TexturePtr = std::shared_ptr<TextureData>;
+
+// A resolved image file: the variant's file when it exists, else a lower variant's, else the
+// plain file.
+struct ResolvedImage {
+    std::string path;
+    double factor = 1;
+    bool exists = false;
+};
+
+class TextureCache {
+  public:
+    // The image at `path` (relative paths are under the resource directory), resolved to the
+    // active image variant. A missing or unreadable file prints one WARNING line naming
+    // `component` and `function` and gives nullptr.
+    TexturePtr load(const std::string& path, const char* component = "Image",
+                    const char* function = "newImage");
+    // Drops images no one holds any more.
+    void purgeUnused();
+    void clear();
+    size_t size() const { return entries_.size(); }
+
+  private:
+    std::unordered_map<std::string, TexturePtr> entries_;
+};
+
+}  // namespace engine
