@@ -7,6 +7,7 @@
 #include "engine/display/Display.h"
 #include "engine/display/Sprite.h"
 #include "engine/core/Random.h"
+#include "engine/input/BackendInput.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
@@ -16,34 +17,13 @@ namespace engine {
 
 namespace {
 
-// Hands the backend's events to the input router and the runtime.
-class LoopSink : public InputSink {
-  public:
-    void touch(const TouchEvent& t) override {
-        input::TouchEvent e;
-        e.id = t.id;
-        e.phase = static_cast<input::TouchPhase>(t.phase);
-        e.x = t.x;
-        e.y = t.y;
-        input::router().inject(e);
+void applyLifecycle(LifecycleEvent e) {
+    switch (e) {
+        case LifecycleEvent::suspend: runtime().suspend(); break;
+        case LifecycleEvent::resume: runtime().resume(); break;
+        case LifecycleEvent::exit: runtime().exit(); break;
     }
-    void key(const KeyEvent& k) override {
-        input::router().inject(input::KeyEvent{k.keyName, static_cast<input::KeyPhase>(k.phase)});
-    }
-    void lifecycle(LifecycleEvent e) override {
-        switch (e) {
-            case LifecycleEvent::suspend:
-                runtime().suspend();
-                break;
-            case LifecycleEvent::resume:
-                runtime().resume();
-                break;
-            case LifecycleEvent::exit:
-                runtime().exit();
-                break;
-        }
-    }
-};
+}
 
 }  // namespace
 
@@ -72,6 +52,8 @@ std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
     input::router().setRoot(app->backend_->stageRef());
     sceneManager().setRoot(app->backend_->stageRef());
     input::router().attachToRuntime();
+    // The platform's own back action: a back key that no screen answered leaves the application.
+    input::router().setDefaultBackAction([] { runtime().exit(); });
     Backend* backend = app->backend_.get();
     app->drawHook_ = backend->drawOnFrames(rt);
     app->spriteHook_ = runSpritesOnFrames(rt);
@@ -100,7 +82,7 @@ bool App::iterate() {
     if (shouldStop()) return false;
     if (script_) script_->beforeFrame(elapsedMs_);
     if (script_ && script_->quitRequested()) return false;
-    LoopSink sink;
+    input::RouterSink sink(applyLifecycle);
     backend_->pollEvents(sink);
     if (runtime().quitRequested()) return false;
     Runtime& rt = runtime();
