@@ -4,9 +4,9 @@
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/display/Display.h"
 #include "engine/display/Sprite.h"
-#include "engine/core/Random.h"
 #include "engine/input/BackendInput.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
@@ -19,9 +19,15 @@ namespace {
 
 void applyLifecycle(LifecycleEvent e) {
     switch (e) {
-        case LifecycleEvent::suspend: runtime().suspend(); break;
-        case LifecycleEvent::resume: runtime().resume(); break;
-        case LifecycleEvent::exit: runtime().exit(); break;
+        case LifecycleEvent::suspend:
+            runtime().suspend();
+            break;
+        case LifecycleEvent::resume:
+            runtime().resume();
+            break;
+        case LifecycleEvent::exit:
+            runtime().exit();
+            break;
     }
 }
 

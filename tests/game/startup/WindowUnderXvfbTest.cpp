@@ -1,0 +1,71 @@
+// The same scene drawn in a real window (under Xvfb) and headless looks the same.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Surface {
+    SDL_Surface* s = nullptr;
+    explicit Surface(const fs::path& p) {
+        if (SDL_Surface* raw = IMG_Load(p.c_str())) {
+            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Surface() { SDL_FreeSurface(s); }
+    uint32_t at(int x, int y) const {
+        return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+    }
+};
+
+int channelDiff(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        worst = std::max(
+            worst, std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)));
+    return worst;
+}
+
+}  // namespace
+
+TEST(WindowUnderXvfb, DrawsTheTestSceneAsHeadlessDoes) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    fs::path dir = fs::temp_directory_path() / "plimmets-xvfb-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string game = std::string(PLIMMETS_BINARY_DIR) +
+                             "/plimmets --frames 20 --window 2 --documents '" + dir.string() + "' ";
+    // SDL's X11 and D-Bus start-up keeps a few bytes for the life of the process; that is not ours
+    // to report (the headless runs check our own memory).
+    const std::string env = "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 ";
+    ASSERT_EQ(std::system((env + "xvfb-run -a -s '-screen 0 1024x1024x24' " + game + "--screenshot '" +
+                           (dir / "window.png").string() + "' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system(
+                  (game + "--headless --screenshot '" + (dir / "headless.png").string() + "' >/dev/null 2>&1")
+                      .c_str()),
+              0);
+
+    Surface window(dir / "window.png"), headless(dir / "headless.png");
+    ASSERT_TRUE(window.s && headless.s);
+    ASSERT_EQ(window.s->w, 640);
+    ASSERT_EQ(window.s->h, 960);
+    ASSERT_EQ(headless.s->w, window.s->w);
+    ASSERT_EQ(headless.s->h, window.s->h);
+    int differing = 0;
+    for (int y = 0; y < window.s->h; ++y)
+        for (int x = 0; x < window.s->w; ++x)
+            if (channelDiff(window.at(x, y), headless.at(x, y)) > 24) ++differing;
+    // Only the sprite, which runs on real time in the window, may stand on another frame.
+    EXPECT_LT(differing, window.s->w * window.s->h / 40) << differing << " pixels differ";
+    fs::remove_all(dir);
+}
