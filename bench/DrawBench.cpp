@@ -50,13 +50,13 @@ void BM_DrawSprites(benchmark::State& state) {
     std::vector<engine::SheetFrame> frames;
     for (int i = 0; i < kFrames; ++i) frames.push_back({i * kFrame, 0, kFrame, kFrame});
     auto sheet = engine::ImageSheet::create(blobSheet(), frames);
+    sheet->setFrameScale(0.5);  // 74 pixels of the 2x sheet are 37 points
     engine::Random random(42);
     std::vector<SDL_Rect> src(n), dst(n);
     engine::display().sprites().advance(0);
     for (int i = 0; i < n; ++i) {
         auto sprite =
             engine::Sprite::create(sheet, {{.name = "wobble", .frames = {1, 2, 3, 4}, .time = 500}});
-        sprite->xScale = sprite->yScale = 0.5;  // 74 pixels of the 2x sheet are 37 points
         sprite->x = double(random.integer(20, 300));
         sprite->y = double(random.integer(20, 460));
         sprite->play();

@@ -349,8 +349,6 @@ std::pair<SheetInfoRef, std::optional<int>> getSheetInfoAndIndex(const SheetArg&
 
 namespace {
 
-const char* const kSpriteFactorField = "qvSpriteScaleFactor";
-
 double roundPoints(double v) {
     return std::floor(v + 0.5);
 }
@@ -404,6 +402,10 @@ std::pair<std::shared_ptr<engine::ImageSheet>, SheetInfoRef> newImageSheet(std::
     if (info->suffix() != engine::display().imageSuffix()) file = engine::suffixedPath(file, info->suffix());
     auto sheet = engine::ImageSheet::create(file, info->getSheet().frames);
     if (!sheet) return {nullptr, nullptr};
+    // The description knows its variant even where the file was named with its suffix, which the
+    // display would take for a plain image.
+    if (std::isfinite(info->scaleFactor()) && info->scaleFactor() > 0)
+        sheet->setFrameScale(info->scaleFactor());
     auto& sheets = state().sheets;
     std::erase_if(sheets, [](const auto& entry) { return entry.first.expired(); });
     sheets.emplace_back(sheet, info);
@@ -455,34 +457,26 @@ std::shared_ptr<engine::Sprite> newSprite(const std::shared_ptr<engine::ImageShe
     auto sprite = engine::Sprite::create(sheet, std::move(sequences));
     if (!sprite) return nullptr;
     SheetInfoRef info = description ? description : descriptionOf(sheet);
-    const double pointsPerPixel = info ? info->scaleFactor() : imageScaleFactor();
-    // The platform scale that shows a frame at its pixels times the factor, measured on the
-    // sprite's own frame so it holds however the display sizes sheet frames.
-    double factor = pointsPerPixel;
-    if (const int f = sprite->sheetFrame(); f && sprite->width() > 0)
-        factor = pointsPerPixel * sheet->frame(f).fullWidth() / sprite->width();
-    sprite->fields.set(kSpriteFactorField, factor);
-    sprite->xScale = factor;
-    sprite->yScale = factor;
+    if (info && std::isfinite(info->scaleFactor()) && info->scaleFactor() > 0)
+        sprite->frameScale = info->scaleFactor();
     return sprite;
 }
 
-double spriteScaleFactor(const engine::DisplayObject& sprite) {
-    const double factor = sprite.fields.number(kSpriteFactorField, 1);
-    return factor != 0 ? factor : 1;
+double spriteScaleFactor(const engine::DisplayObject&) {
+    return 1;
 }
 
 double spriteXScale(const engine::DisplayObject& sprite) {
-    return sprite.xScale / spriteScaleFactor(sprite);
+    return sprite.xScale;
 }
 double spriteYScale(const engine::DisplayObject& sprite) {
-    return sprite.yScale / spriteScaleFactor(sprite);
+    return sprite.yScale;
 }
 void setSpriteXScale(engine::DisplayObject& sprite, double xScale) {
-    sprite.xScale = xScale * spriteScaleFactor(sprite);
+    sprite.xScale = xScale;
 }
 void setSpriteYScale(engine::DisplayObject& sprite, double yScale) {
-    sprite.yScale = yScale * spriteScaleFactor(sprite);
+    sprite.yScale = yScale;
 }
 
 // ---------------------------------------------------------------- frame lookups

@@ -139,6 +139,7 @@ std::pair<SheetInfoRef, std::optional<int>> getSheetInfoAndIndex(const SheetArg&
 // ---------------------------------------------------------------- images and sprites
 
 // An image sheet of the image file over the suffixed description's frames, and that description.
+// The sheet's frame scale is the description's factor, so what is cut from it shows in points.
 // The image file is named without suffix; the display picks the variant's file. Both null (with a
 // WARNING line) when the description or the image is missing.
 std::pair<std::shared_ptr<engine::ImageSheet>, SheetInfoRef> newImageSheet(std::string_view imageFile,
@@ -161,13 +162,15 @@ std::shared_ptr<engine::Image> bgImageFromImageName(std::string_view imageFile);
 // direction and overflows it in the other.
 double coverScale(double w, double h);
 
-// A sprite over the sheet whose frames show at their size in points whatever the variant. The
-// sprite's own xScale and yScale carry the variant's factor; read and set its logical scale
-// (1 = frames at their size in points) with spriteXScale and friends. The description defaults
-// to the one newImageSheet last returned for that sheet.
+// A sprite over the sheet whose frames show at their size in points whatever the variant: its
+// frame scale is the description's, so its xScale and yScale are logical (1 = frames at their
+// size in points) and may be set directly. The description defaults to the one newImageSheet
+// last returned for that sheet; without one the sheet's own frame scale holds.
 std::shared_ptr<engine::Sprite> newSprite(const std::shared_ptr<engine::ImageSheet>& sheet,
                                           std::vector<engine::SpriteSequence> sequences,
                                           const SheetInfoRef& description = nullptr);
+// Kept for older callers: a sprite's scales are logical already, so these read and set xScale
+// and yScale as they are, and the factor is always 1.
 double spriteXScale(const engine::DisplayObject& sprite);
 double spriteYScale(const engine::DisplayObject& sprite);
 void setSpriteXScale(engine::DisplayObject& sprite, double xScale);
@@ -176,7 +179,6 @@ inline void setSpriteScale(engine::DisplayObject& sprite, double xScale, double 
     setSpriteXScale(sprite, xScale);
     setSpriteYScale(sprite, yScale);
 }
-// The platform scale per logical unit of a sprite made by newSprite (1 for any other object).
 double spriteScaleFactor(const engine::DisplayObject& sprite);
 
 // ---------------------------------------------------------------- frame lookups

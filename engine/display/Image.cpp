@@ -37,7 +37,7 @@ std::shared_ptr<Image> Image::create(const std::shared_ptr<ImageSheet>& sheet, i
         return nullptr;
     }
     const SheetFrame& f = sheet->frame(frame);
-    return create(sheet, frame, f.fullWidth(), f.fullHeight());
+    return create(sheet, frame, f.fullWidth() * sheet->frameScale(), f.fullHeight() * sheet->frameScale());
 }
 
 std::shared_ptr<Image> Image::create(const std::shared_ptr<ImageSheet>& sheet, int frame, double width,

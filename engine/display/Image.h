@@ -22,8 +22,9 @@ class Image : public DisplayObject {
     static std::shared_ptr<Image> create(const std::string& path, double width, double height);
     static std::shared_ptr<Image> create(TexturePtr texture);
     static std::shared_ptr<Image> create(TexturePtr texture, double width, double height);
-    // A frame (numbered from 1) of a sheet, at the frame's untrimmed pixel size, or at the given
-    // size. An unknown frame prints one WARNING line and gives nullptr.
+    // A frame (numbered from 1) of a sheet, at its natural size in points (the untrimmed pixel
+    // size times the sheet's frame scale), or at the given size in points. An unknown frame
+    // prints one WARNING line and gives nullptr.
     static std::shared_ptr<Image> create(const std::shared_ptr<ImageSheet>& sheet, int frame);
     static std::shared_ptr<Image> create(const std::shared_ptr<ImageSheet>& sheet, int frame, double width,
                                          double height);

@@ -1,5 +1,8 @@
 #include "engine/display/ImageSheet.h"
 
+#include <cmath>
+
+#include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/display/Display.h"
 
@@ -7,6 +10,7 @@ namespace engine {
 
 ImageSheet::ImageSheet(TexturePtr texture, std::vector<SheetFrame> frames)
     : texture_(std::move(texture)), frames_(std::move(frames)) {
+    if (texture_->factor() > 0) frameScale_ = 1 / texture_->factor();
     int bad = 0;
     for (auto& f : frames_) {
         bool inside = f.width > 0 && f.height > 0 && f.x >= 0 && f.y >= 0 &&
@@ -21,6 +25,12 @@ ImageSheet::ImageSheet(TexturePtr texture, std::vector<SheetFrame> frames)
         log::warning("WARNING : ImageSheet : newImageSheet - " + std::to_string(bad) + " of " +
                      std::to_string(frames_.size()) + " frames of \"" + texture_->name() +
                      "\" lie outside the image or are malformed");
+}
+
+void ImageSheet::setFrameScale(double pointsPerPixel) {
+    qvAssert(std::isfinite(pointsPerPixel) && pointsPerPixel > 0,
+             "ERROR : ImageSheet : setFrameScale - points per pixel must be a number above 0");
+    frameScale_ = pointsPerPixel;
 }
 
 std::shared_ptr<ImageSheet> ImageSheet::create(TexturePtr texture, std::vector<SheetFrame> frames) {

@@ -3,6 +3,10 @@
 // A trimmed frame also gives where its rectangle sits in the untrimmed picture (sourceX,
 // sourceY) and that picture's size (sourceWidth, sourceHeight); images and sprites of it take the
 // untrimmed size. Frames are numbered from 1.
+//
+// Frames are in the image's pixels; the sheet's frame scale (content points per pixel) turns them
+// into points, so images and sprites cut from an "-ipad" sheet show at the size of the plain
+// one and their own xScale and yScale stay logical (1 = natural size in points).
 
 #include <memory>
 #include <string>
@@ -41,10 +45,19 @@ class ImageSheet {
     const SheetFrame& frame(int number) const { return frames_[size_t(number - 1)]; }
     const TexturePtr& texture() const { return texture_; }
 
+    // Content points per pixel of the frames: at first the inverse of the variant factor of the
+    // image file found (0.5 for an "-ipad" file), which suits a sheet opened by its plain name.
+    // A caller that knows better (a file named with its suffix, a texture drawn at some scale)
+    // sets it; it applies to images and sprites cut afterwards. A value that is not a finite
+    // number above 0 is refused with a QVError.
+    double frameScale() const { return frameScale_; }
+    void setFrameScale(double pointsPerPixel);
+
   private:
     ImageSheet(TexturePtr texture, std::vector<SheetFrame> frames);
     TexturePtr texture_;
     std::vector<SheetFrame> frames_;
+    double frameScale_ = 1;
 };
 
 }  // namespace engine

@@ -37,6 +37,7 @@ std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<ImageSheet> sheet,
     if (dropped)
         log::warning("WARNING : Sprite : newSprite - " + std::to_string(dropped) +
                      " frame numbers are not in the image sheet \"" + sheet->texture()->name() + "\"");
+    sprite->frameScale = sheet->frameScale();
     sprite->sheet_ = std::move(sheet);
     display().sprites().add(sprite);
     return sprite;
@@ -154,12 +155,12 @@ void Sprite::dispatch(const SpriteEvent& event) {
 
 double Sprite::width() const {
     int f = sheetFrame();
-    return f ? sheet_->frame(f).fullWidth() : 0;
+    return f ? sheet_->frame(f).fullWidth() * frameScale : 0;
 }
 
 double Sprite::height() const {
     int f = sheetFrame();
-    return f ? sheet_->frame(f).fullHeight() : 0;
+    return f ? sheet_->frame(f).fullHeight() * frameScale : 0;
 }
 
 void Sprite::setWidth(double w) {
@@ -173,8 +174,7 @@ void Sprite::setHeight(double h) {
 void Sprite::drawSelf(DrawContext& ctx, const Affine& m, double alpha) {
     int f = sheetFrame();
     if (!f) return;
-    const SheetFrame& frame = sheet_->frame(f);
-    drawFrame(ctx, m, *sheet_->texture(), frame, frame.fullWidth(), frame.fullHeight(), tint, alpha);
+    drawFrame(ctx, m, *sheet_->texture(), sheet_->frame(f), width(), height(), tint, alpha);
 }
 
 void SpriteManager::advance(double nowMs) {

@@ -66,7 +66,13 @@ class Sprite : public DisplayObject {
     int addListener(Listener listener);  // returns an id for removeListener
     void removeListener(int id);
 
-    // Size of the current frame (untrimmed); setting it scales the sprite.
+    // Content points per pixel of the sheet's frames, taken from the sheet when the sprite is
+    // made. It sizes the frames, so xScale and yScale stay logical: 1 shows a frame at its size
+    // in points whatever the image variant.
+    double frameScale = 1;
+
+    // Size of the current frame (untrimmed) in points, before xScale and yScale; setting it
+    // scales the sprite.
     double width() const override;
     double height() const override;
     void setWidth(double w) override;

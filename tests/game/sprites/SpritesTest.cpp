@@ -143,7 +143,10 @@ TEST_F(Sprites, EveryVariantShowsTheSpritesAtTheirSizeInPoints) {
         EXPECT_NEAR(plim->contentBounds().width(), 98, 1) << suffix;
         EXPECT_NEAR(plim->contentBounds().height(), 83, 1) << suffix;
         EXPECT_NEAR(coin->contentBounds().width(), 40, 1) << suffix;
-        EXPECT_DOUBLE_EQ(qv::spriteXScale(*flash), 1) << suffix;
+        // Logical scales: a pop-in sets them absolutely.
+        EXPECT_DOUBLE_EQ(flash->xScale, 1) << suffix;
+        flash->xScale = flash->yScale = 1.2;
+        EXPECT_NEAR(flash->contentBounds().width(), 124 * 1.2, 1.2) << suffix;
         EXPECT_TRUE(log.warnings().empty()) << suffix;
     }
 }

@@ -315,23 +315,51 @@ TEST_F(QVUtilFixture, BackgroundsCoverTheVisibleScreen) {
 
 TEST_F(QVUtilFixture, SpritesHaveLogicalScalesAndShowFramesAtTheirSizeInPoints) {
     writeSheet("-ipad", {{"a_1", 80, 40}, {"a_2", 80, 40}});
-    for (const char* suffix : {"-ipad", ""}) {
-        if (std::string(suffix).empty()) writeSheet("", {{"a_1", 40, 20}, {"a_2", 40, 20}});
+    writeSheet("-ipadhd", {{"a_1", 160, 80}, {"a_2", 160, 80}});
+    writeSheet("", {{"a_1", 40, 20}, {"a_2", 40, 20}});
+    for (const char* suffix : {"", "-ipad", "-ipadhd"}) {
         useVariant(suffix, root_.string());
         auto [sheet, info] = qv::newImageSheet("assets/Test/Sheet.png", "assets.Test.Sheet");
         ASSERT_NE(sheet, nullptr) << suffix;
+        EXPECT_DOUBLE_EQ(sheet->frameScale(), info->scaleFactor()) << suffix;
         auto sprite = qv::newSprite(sheet, {{.name = "a", .frames = {1, 2}, .time = 100}});
         ASSERT_NE(sprite, nullptr);
-        EXPECT_DOUBLE_EQ(qv::spriteXScale(*sprite), 1) << suffix;
-        EXPECT_DOUBLE_EQ(qv::spriteYScale(*sprite), 1) << suffix;
+        // Its own scales are the logical ones: game code sets them directly.
+        EXPECT_DOUBLE_EQ(sprite->xScale, 1) << suffix;
+        EXPECT_DOUBLE_EQ(sprite->yScale, 1) << suffix;
+        EXPECT_DOUBLE_EQ(sprite->width(), 40) << suffix;
+        EXPECT_DOUBLE_EQ(sprite->height(), 20) << suffix;
         auto bounds = sprite->contentBounds();
         EXPECT_NEAR(bounds.width(), 40, 1e-9) << suffix;
         EXPECT_NEAR(bounds.height(), 20, 1e-9) << suffix;
 
-        qv::setSpriteXScale(*sprite, 2);
-        EXPECT_DOUBLE_EQ(qv::spriteXScale(*sprite), 2) << suffix;
-        EXPECT_NEAR(sprite->contentBounds().width(), 80, 1e-9) << suffix;
+        sprite->xScale = 1.2;
+        EXPECT_NEAR(sprite->contentBounds().width(), 48, 1e-9) << suffix;
+        sprite->xScale = sprite->yScale = 0;
+        EXPECT_NEAR(sprite->contentBounds().width(), 0, 1e-9) << suffix;
+        // The old helpers pass straight through.
+        qv::setSpriteScale(*sprite, 0.5, 2);
+        EXPECT_DOUBLE_EQ(sprite->xScale, 0.5) << suffix;
+        EXPECT_DOUBLE_EQ(qv::spriteYScale(*sprite), 2) << suffix;
+        EXPECT_DOUBLE_EQ(qv::spriteScaleFactor(*sprite), 1) << suffix;
+        EXPECT_NEAR(sprite->contentBounds().height(), 40, 1e-9) << suffix;
     }
+}
+
+// A description that fell back to a smaller variant names its image with the suffix, which the
+// display takes for a plain file; the sheet still shows its frames in points.
+TEST_F(QVUtilFixture, FallbackSheetsAndTheirSpritesKeepTheDescriptionsFactor) {
+    writeSheet("-ipad", {{"tile", 40, 20}});
+    useVariant("-ipadhd", root_.string());
+    engine::log::Capture log;
+    auto [sheet, info] = qv::newImageSheet("assets/Test/Sheet.png", "assets.Test.Sheet");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_DOUBLE_EQ(sheet->texture()->factor(), 1);  // what the file name alone tells
+    EXPECT_DOUBLE_EQ(sheet->frameScale(), 0.5);
+    auto sprite = qv::newSprite(sheet, {{.name = "t", .frames = {1}}});
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_DOUBLE_EQ(sprite->width(), 20);
+    EXPECT_DOUBLE_EQ(engine::Image::create(sheet, 1)->width(), 20);
 }
 
 // ---------------------------------------------------------------- small helpers
