@@ -54,7 +54,8 @@ Table loadServices(const std::string& path) {
         return Table();
     }
     auto decoded = engine::json::decode(*text);
-    if (!decoded.value || !decoded.value->isTable()) {
+    // A JSON array decodes to a list; only an object holds named settings.
+    if (!decoded.value || !decoded.value->isTable() || decoded.value->asTable().length() > 0) {
         engine::log::warning("WARNING : QVConfig : loadServices - " + path + " is not a JSON object");
         return Table();
     }
