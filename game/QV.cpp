@@ -93,7 +93,9 @@ void load() {
     }
 }
 
-void setOptions(Options o) { options() = std::move(o); }
+void setOptions(Options o) {
+    options() = std::move(o);
+}
 
 bool isLoaded() {
     return state().done;

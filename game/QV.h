@@ -13,8 +13,8 @@ namespace game::QV {
 
 // What the run asks of the components that set up the platform when they load.
 struct Options {
-    std::optional<uint64_t> seed;  // --seed; absent: the wall clock
-    std::string platform;          // --platform; empty: this machine's
+    std::optional<uint64_t> seed = {};  // --seed; absent: the wall clock
+    std::string platform = {};          // --platform; empty: this machine's
 };
 void setOptions(Options options);
 

@@ -15,6 +15,8 @@ WallClock& wallClock() {
     return c ? *c : system;
 }
 
-void setWallClock(WallClock* clock) { installedWallClock() = clock; }
+void setWallClock(WallClock* clock) {
+    installedWallClock() = clock;
+}
 
 }  // namespace engine

@@ -9,54 +9,55 @@
 namespace engine {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual double nowMs() const = 0;  // milliseconds since the application started
 };
 
 class RealClock : public Clock {
-public:
+  public:
     RealClock() : start_(std::chrono::steady_clock::now()) {}
     double nowMs() const override {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
     }
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_;
 };
 
 class VirtualClock : public Clock {
-public:
+  public:
     double nowMs() const override { return now_; }
     void advance(double ms) { now_ += ms; }
     void set(double ms) { now_ = ms; }
 
-private:
+  private:
     double now_ = 0;
 };
 
 class WallClock {
-public:
+  public:
     virtual ~WallClock() = default;
     virtual int64_t nowSeconds() const = 0;
 };
 
 class SystemWallClock : public WallClock {
-public:
+  public:
     int64_t nowSeconds() const override {
-        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
             .count();
     }
 };
 
 class FixedWallClock : public WallClock {
-public:
+  public:
     explicit FixedWallClock(int64_t seconds = 1'800'000'000) : now_(seconds) {}
     int64_t nowSeconds() const override { return now_; }
     void set(int64_t seconds) { now_ = seconds; }
     void advance(int64_t seconds) { now_ += seconds; }
 
-private:
+  private:
     int64_t now_;
 };
 

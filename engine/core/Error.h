@@ -8,7 +8,7 @@
 namespace engine {
 
 class QVError : public std::runtime_error {
-public:
+  public:
     explicit QVError(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -40,13 +40,23 @@ struct Encoder {
 
     bool value(const Value& v, json& out) {
         switch (v.kind()) {
-            case Value::Kind::Nil: out = nullptr; return true;
-            case Value::Kind::Boolean: out = v.asBoolean(); return true;
-            case Value::Kind::Number: return number(v.asNumber(), out);
-            case Value::Kind::Text: out = v.asText(); return true;
-            case Value::Kind::Function: return fail("cannot encode a callback");
-            case Value::Kind::Object: return fail("cannot encode a display object");
-            case Value::Kind::Table: break;
+            case Value::Kind::Nil:
+                out = nullptr;
+                return true;
+            case Value::Kind::Boolean:
+                out = v.asBoolean();
+                return true;
+            case Value::Kind::Number:
+                return number(v.asNumber(), out);
+            case Value::Kind::Text:
+                out = v.asText();
+                return true;
+            case Value::Kind::Function:
+                return fail("cannot encode a callback");
+            case Value::Kind::Object:
+                return fail("cannot encode a display object");
+            case Value::Kind::Table:
+                break;
         }
         Table t = v.asTable();
         if (!active.insert(t.identity()).second) return fail("cannot encode a table that contains itself");
@@ -92,13 +102,20 @@ std::optional<int64_t> canonicalInteger(const std::string& s) {
 Value fromJson(const json& j, int depth) {
     switch (j.type()) {
         case json::value_t::null:
-        case json::value_t::discarded: return {};
-        case json::value_t::boolean: return Value(j.get<bool>());
-        case json::value_t::number_integer: return Value(static_cast<double>(j.get<int64_t>()));
-        case json::value_t::number_unsigned: return Value(static_cast<double>(j.get<uint64_t>()));
-        case json::value_t::number_float: return Value(j.get<double>());
-        case json::value_t::string: return Value(j.get<std::string>());
-        case json::value_t::binary: return {};
+        case json::value_t::discarded:
+            return {};
+        case json::value_t::boolean:
+            return Value(j.get<bool>());
+        case json::value_t::number_integer:
+            return Value(static_cast<double>(j.get<int64_t>()));
+        case json::value_t::number_unsigned:
+            return Value(static_cast<double>(j.get<uint64_t>()));
+        case json::value_t::number_float:
+            return Value(j.get<double>());
+        case json::value_t::string:
+            return Value(j.get<std::string>());
+        case json::value_t::binary:
+            return {};
         case json::value_t::array: {
             Table t;
             int64_t i = 1;

@@ -23,9 +23,15 @@ void emit(Level level, std::string_view line) {
 
 }  // namespace
 
-void print(std::string_view line) { emit(Level::Info, line); }
-void warning(std::string_view line) { emit(Level::Warning, line); }
-void error(std::string_view line) { emit(Level::Error, line); }
+void print(std::string_view line) {
+    emit(Level::Info, line);
+}
+void warning(std::string_view line) {
+    emit(Level::Warning, line);
+}
+void error(std::string_view line) {
+    emit(Level::Error, line);
+}
 
 Sink setSink(Sink sink) {
     Sink previous = std::move(currentSink());
@@ -40,7 +46,9 @@ Capture::Capture() {
     });
 }
 
-Capture::~Capture() { setSink(std::move(previous_)); }
+Capture::~Capture() {
+    setSink(std::move(previous_));
+}
 
 std::vector<std::string> Capture::warnings() const {
     std::vector<std::string> out;
@@ -49,7 +57,9 @@ std::vector<std::string> Capture::warnings() const {
     return out;
 }
 
-bool Capture::contains(std::string_view text) const { return count(text) > 0; }
+bool Capture::contains(std::string_view text) const {
+    return count(text) > 0;
+}
 
 size_t Capture::count(std::string_view text) const {
     size_t n = 0;

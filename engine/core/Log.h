@@ -23,19 +23,19 @@ Sink setSink(Sink sink);
 
 // Captures every line while it lives, then restores the previous sink.
 class Capture {
-public:
+  public:
     Capture();
     ~Capture();
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
 
     const std::vector<std::string>& lines() const { return lines_; }
-    std::vector<std::string> warnings() const;  // lines logged at warning level
+    std::vector<std::string> warnings() const;   // lines logged at warning level
     bool contains(std::string_view text) const;  // some line contains text
     size_t count(std::string_view text) const;   // lines that contain text
     void clear() { lines_.clear(), levels_.clear(); }
 
-private:
+  private:
     std::vector<std::string> lines_;
     std::vector<Level> levels_;
     Sink previous_;

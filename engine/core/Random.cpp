@@ -3,7 +3,9 @@
 namespace engine {
 
 namespace {
-uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::seed_(uint64_t s) {
@@ -39,7 +41,9 @@ int64_t Random::integer(int64_t lo, int64_t hi) {
     return lo + static_cast<int64_t>(x % span);
 }
 
-double Random::real() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+double Random::real() {
+    return static_cast<double>(next() >> 11) * 0x1.0p-53;
+}
 
 Random& random() {
     static Random generator;

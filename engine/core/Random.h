@@ -7,15 +7,15 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 0x5eedULL) { seed_(seed); }
 
     void seed(uint64_t s) { seed_(s); }
-    uint64_t next();                        // 64 uniform bits
+    uint64_t next();                          // 64 uniform bits
     int64_t integer(int64_t lo, int64_t hi);  // uniform in the closed range [lo, hi]; lo when hi < lo
-    double real();                          // uniform in [0, 1)
+    double real();                            // uniform in [0, 1)
 
-private:
+  private:
     void seed_(uint64_t s);
     uint64_t s_[4];
 };

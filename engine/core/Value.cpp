@@ -9,7 +9,9 @@ namespace engine {
 namespace {
 
 // Whole-number keys are kept as numbers with no fraction, so 2 and 2.0 name one entry.
-bool wholeNumber(double d) { return std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15; }
+bool wholeNumber(double d) {
+    return std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15;
+}
 
 }  // namespace
 
@@ -97,10 +99,18 @@ Value Table::get(const Value& key) const {
     return v ? *v : Value();
 }
 
-Value Table::get(std::string_view key) const { return get(Value(key)); }
-Value Table::get(const char* key) const { return get(Value(key)); }
-Value Table::get(const std::string& key) const { return get(Value(key)); }
-Value Table::get(int64_t index) const { return get(Value(static_cast<double>(index))); }
+Value Table::get(std::string_view key) const {
+    return get(Value(key));
+}
+Value Table::get(const char* key) const {
+    return get(Value(key));
+}
+Value Table::get(const std::string& key) const {
+    return get(Value(key));
+}
+Value Table::get(int64_t index) const {
+    return get(Value(static_cast<double>(index)));
+}
 
 void Table::set(const Value& rawKey, Value value) {
     if (rawKey.isNil()) return;
@@ -138,20 +148,42 @@ void Table::set(const Value& rawKey, Value value) {
         impl_->put(key, std::move(value));
 }
 
-void Table::set(std::string_view key, Value value) { set(Value(key), std::move(value)); }
-void Table::set(const char* key, Value value) { set(Value(key), std::move(value)); }
-void Table::set(const std::string& key, Value value) { set(Value(key), std::move(value)); }
-void Table::set(int64_t index, Value value) { set(Value(static_cast<double>(index)), std::move(value)); }
+void Table::set(std::string_view key, Value value) {
+    set(Value(key), std::move(value));
+}
+void Table::set(const char* key, Value value) {
+    set(Value(key), std::move(value));
+}
+void Table::set(const std::string& key, Value value) {
+    set(Value(key), std::move(value));
+}
+void Table::set(int64_t index, Value value) {
+    set(Value(static_cast<double>(index)), std::move(value));
+}
 
-bool Table::has(const Value& key) const { return !get(key).isNil(); }
-bool Table::has(std::string_view key) const { return !get(key).isNil(); }
+bool Table::has(const Value& key) const {
+    return !get(key).isNil();
+}
+bool Table::has(std::string_view key) const {
+    return !get(key).isNil();
+}
 
-double Table::number(std::string_view key, double fallback) const { return get(key).asNumber(fallback); }
-std::string Table::text(std::string_view key, std::string fallback) const { return get(key).asText(fallback); }
-bool Table::boolean(std::string_view key, bool fallback) const { return get(key).asBoolean(fallback); }
-std::optional<Table> Table::table(std::string_view key) const { return get(key).tableOrNone(); }
+double Table::number(std::string_view key, double fallback) const {
+    return get(key).asNumber(fallback);
+}
+std::string Table::text(std::string_view key, std::string fallback) const {
+    return get(key).asText(fallback);
+}
+bool Table::boolean(std::string_view key, bool fallback) const {
+    return get(key).asBoolean(fallback);
+}
+std::optional<Table> Table::table(std::string_view key) const {
+    return get(key).tableOrNone();
+}
 
-int64_t Table::length() const { return static_cast<int64_t>(impl_->array.size()); }
+int64_t Table::length() const {
+    return static_cast<int64_t>(impl_->array.size());
+}
 
 void Table::append(Value value) {
     if (value.isNil()) return;
@@ -178,10 +210,13 @@ Value Table::removeAt(int64_t position) {
     return v;
 }
 
-const ValueList& Table::items() const { return impl_->array; }
+const ValueList& Table::items() const {
+    return impl_->array;
+}
 
 void Table::forEach(const std::function<void(const Value&, const Value&)>& visit) const {
-    for (size_t i = 0; i < impl_->array.size(); ++i) visit(Value(static_cast<double>(i + 1)), impl_->array[i]);
+    for (size_t i = 0; i < impl_->array.size(); ++i)
+        visit(Value(static_cast<double>(i + 1)), impl_->array[i]);
     for (auto& e : impl_->entries)
         if (!e.first.isNil()) visit(e.first, e.second);
 }
@@ -195,8 +230,12 @@ ValueList Table::keys() const {
     return out;
 }
 
-size_t Table::size() const { return impl_->array.size() + impl_->index.size(); }
-bool Table::hasMapPart() const { return !impl_->index.empty(); }
+size_t Table::size() const {
+    return impl_->array.size() + impl_->index.size();
+}
+bool Table::hasMapPart() const {
+    return !impl_->index.empty();
+}
 
 void Table::clear() {
     impl_->array.clear();
@@ -209,7 +248,9 @@ Value Value::function(std::function<Value(const ValueList&)> fn) {
     return Value(std::make_shared<Function>(Function{std::move(fn)}));
 }
 
-bool Value::isInteger() const { return isNumber() && wholeNumber(std::get<double>(v_)); }
+bool Value::isInteger() const {
+    return isNumber() && wholeNumber(std::get<double>(v_));
+}
 
 int64_t Value::asInteger(int64_t fallback) const {
     if (!isNumber()) return fallback;
@@ -223,7 +264,9 @@ const std::string& Value::asText() const {
     return isText() ? std::get<std::string>(v_) : empty;
 }
 
-Table Value::asTable() const { return isTable() ? std::get<Table>(v_) : Table(); }
+Table Value::asTable() const {
+    return isTable() ? std::get<Table>(v_) : Table();
+}
 
 std::optional<Table> Value::tableOrNone() const {
     if (isTable()) return std::get<Table>(v_);
@@ -239,26 +282,40 @@ Value Value::operator()(const ValueList& args) const {
 bool Value::operator==(const Value& other) const {
     if (kind() != other.kind()) return false;
     switch (kind()) {
-        case Kind::Nil: return true;
-        case Kind::Boolean: return std::get<bool>(v_) == std::get<bool>(other.v_);
-        case Kind::Number: return std::get<double>(v_) == std::get<double>(other.v_);
-        case Kind::Text: return std::get<std::string>(v_) == std::get<std::string>(other.v_);
-        case Kind::Table: return std::get<Table>(v_) == std::get<Table>(other.v_);
-        case Kind::Function: return std::get<FunctionRef>(v_) == std::get<FunctionRef>(other.v_);
-        case Kind::Object: return std::get<DisplayObjectRef>(v_) == std::get<DisplayObjectRef>(other.v_);
+        case Kind::Nil:
+            return true;
+        case Kind::Boolean:
+            return std::get<bool>(v_) == std::get<bool>(other.v_);
+        case Kind::Number:
+            return std::get<double>(v_) == std::get<double>(other.v_);
+        case Kind::Text:
+            return std::get<std::string>(v_) == std::get<std::string>(other.v_);
+        case Kind::Table:
+            return std::get<Table>(v_) == std::get<Table>(other.v_);
+        case Kind::Function:
+            return std::get<FunctionRef>(v_) == std::get<FunctionRef>(other.v_);
+        case Kind::Object:
+            return std::get<DisplayObjectRef>(v_) == std::get<DisplayObjectRef>(other.v_);
     }
     return false;
 }
 
 const char* Value::kindName(Kind k) {
     switch (k) {
-        case Kind::Nil: return "nil";
-        case Kind::Boolean: return "boolean";
-        case Kind::Number: return "number";
-        case Kind::Text: return "string";
-        case Kind::Table: return "table";
-        case Kind::Function: return "function";
-        case Kind::Object: return "object";
+        case Kind::Nil:
+            return "nil";
+        case Kind::Boolean:
+            return "boolean";
+        case Kind::Number:
+            return "number";
+        case Kind::Text:
+            return "string";
+        case Kind::Table:
+            return "table";
+        case Kind::Function:
+            return "function";
+        case Kind::Object:
+            return "object";
     }
     return "?";
 }
@@ -267,8 +324,12 @@ namespace {
 
 void describeInto(const Value& v, std::string& out, std::set<const void*>& seen) {
     switch (v.kind()) {
-        case Value::Kind::Nil: out += "nil"; return;
-        case Value::Kind::Boolean: out += v.asBoolean() ? "true" : "false"; return;
+        case Value::Kind::Nil:
+            out += "nil";
+            return;
+        case Value::Kind::Boolean:
+            out += v.asBoolean() ? "true" : "false";
+            return;
         case Value::Kind::Number: {
             char buf[40];
             if (v.isInteger())
@@ -278,9 +339,15 @@ void describeInto(const Value& v, std::string& out, std::set<const void*>& seen)
             out += buf;
             return;
         }
-        case Value::Kind::Text: out += '"' + v.asText() + '"'; return;
-        case Value::Kind::Function: out += "<function>"; return;
-        case Value::Kind::Object: out += "<display object>"; return;
+        case Value::Kind::Text:
+            out += '"' + v.asText() + '"';
+            return;
+        case Value::Kind::Function:
+            out += "<function>";
+            return;
+        case Value::Kind::Object:
+            out += "<display object>";
+            return;
         case Value::Kind::Table: {
             Table t = v.asTable();
             if (!seen.insert(t.identity()).second) {
@@ -335,13 +402,20 @@ bool deepEquals(const Value& a, const Value& b) {
 
 size_t ValueHash::operator()(const Value& v) const {
     switch (v.kind()) {
-        case Value::Kind::Nil: return 0;
-        case Value::Kind::Boolean: return v.asBoolean() ? 1 : 2;
-        case Value::Kind::Number: return std::hash<double>()(v.asNumber());
-        case Value::Kind::Text: return std::hash<std::string>()(v.asText());
-        case Value::Kind::Table: return std::hash<const void*>()(v.asTable().identity());
-        case Value::Kind::Function: return std::hash<const void*>()(v.asFunction().get());
-        case Value::Kind::Object: return std::hash<const void*>()(v.asObject().get());
+        case Value::Kind::Nil:
+            return 0;
+        case Value::Kind::Boolean:
+            return v.asBoolean() ? 1 : 2;
+        case Value::Kind::Number:
+            return std::hash<double>()(v.asNumber());
+        case Value::Kind::Text:
+            return std::hash<std::string>()(v.asText());
+        case Value::Kind::Table:
+            return std::hash<const void*>()(v.asTable().identity());
+        case Value::Kind::Function:
+            return std::hash<const void*>()(v.asFunction().get());
+        case Value::Kind::Object:
+            return std::hash<const void*>()(v.asObject().get());
     }
     return 0;
 }

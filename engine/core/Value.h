@@ -39,7 +39,7 @@ inline constexpr Nil nil{};
 // insertion order. Setting a key to nil removes it. Handles count references: a table that holds
 // itself is freed only once the cycle is cleared.
 class Table {
-public:
+  public:
     Table();
     Table(std::initializer_list<std::pair<const char*, Value>> fields);
     static Table list(std::initializer_list<Value> items);
@@ -87,13 +87,13 @@ public:
     bool operator==(const Table& other) const { return impl_ == other.impl_; }
     const void* identity() const { return impl_.get(); }
 
-private:
+  private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };
 
 class Value {
-public:
+  public:
     enum class Kind { Nil, Boolean, Number, Text, Table, Function, Object };
 
     Value() = default;
@@ -113,8 +113,8 @@ public:
     Value(FunctionRef f) : v_(std::move(f)) {}
     Value(DisplayObjectRef o) : v_(std::move(o)) {}
     template <typename T>
-        requires std::is_base_of_v<DisplayObject, T>
-    Value(std::shared_ptr<T> o) : v_(DisplayObjectRef(std::move(o))) {}
+    requires std::is_base_of_v<DisplayObject, T> Value(std::shared_ptr<T> o)
+        : v_(DisplayObjectRef(std::move(o))) {}
 
     static Value function(std::function<Value(const ValueList&)> fn);
 
@@ -136,7 +136,9 @@ public:
     double asNumber(double fallback = 0) const { return isNumber() ? std::get<double>(v_) : fallback; }
     int64_t asInteger(int64_t fallback = 0) const;
     const std::string& asText() const;  // empty text for another kind
-    std::string asText(const std::string& fallback) const { return isText() ? std::get<std::string>(v_) : fallback; }
+    std::string asText(const std::string& fallback) const {
+        return isText() ? std::get<std::string>(v_) : fallback;
+    }
     Table asTable() const;  // a new empty table for another kind
     std::optional<Table> tableOrNone() const;
     FunctionRef asFunction() const { return isFunction() ? std::get<FunctionRef>(v_) : nullptr; }
@@ -155,7 +157,7 @@ public:
 
     static const char* kindName(Kind k);
 
-private:
+  private:
     std::variant<Nil, bool, double, std::string, Table, FunctionRef, DisplayObjectRef> v_;
 };
 

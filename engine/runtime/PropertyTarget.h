@@ -9,7 +9,7 @@
 namespace engine {
 
 class PropertyTarget : public std::enable_shared_from_this<PropertyTarget> {
-public:
+  public:
     virtual ~PropertyTarget() = default;
     // The current value, or nothing when the target has no such property.
     virtual std::optional<double> getProperty(std::string_view name) const = 0;

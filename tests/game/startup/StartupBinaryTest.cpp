@@ -136,3 +136,37 @@ TEST_F(StartupBinary, BadCommandLineAndBadScriptLinesAreReported) {
               std::string::npos)
         << scripted.output;
 }
+
+TEST_F(StartupBinary, StoredProgressSurvivesRestartsAndABrokenLevelsRecordLeavesLevelOnePlayable) {
+    std::string levels;
+    for (int i = 1; i <= 64; ++i)
+        levels += std::string(i > 1 ? "," : "") + "{\"locked\":" + (i <= 6 ? "false" : "true") + "}";
+    const std::string progress =
+        "\"kLevelManagerKey\":{\"currentLevel\":3,\"currentExperience\":50000},"
+        "\"kHighScoresSettingsKey\":{\"kHighScoreCategoryClassicNormal\":12345},"
+        "\"kAccumulatedScoresSettingsKey\":{\"kGameModeClassic\":99999}";
+    std::ofstream(settingsFile()) << "{\"appliedFixture\":true,\"QVGameLevelsManager\":{\"currentLevel\":5,"
+                                     "\"levels\":["
+                                  << levels << "]}," << progress << "}";
+    for (int launch = 0; launch < 2; ++launch) {
+        GameRun run = runGame(documents);
+        ASSERT_EQ(run.status, 0) << run.output;
+        engine::Table settings = readJson(settingsFile());
+        EXPECT_EQ(settings.get("QVGameLevelsManager").asTable().get("currentLevel"), engine::Value(5));
+        for (int i = 1; i <= 6; ++i) EXPECT_FALSE(levelLocked(settings, i)) << i;
+        EXPECT_TRUE(levelLocked(settings, 7));
+        EXPECT_EQ(settings.get("kLevelManagerKey").asTable().get("currentExperience"), engine::Value(50000));
+        EXPECT_EQ(settings.get("kHighScoresSettingsKey").asTable().get("kHighScoreCategoryClassicNormal"),
+                  engine::Value(12345));
+        EXPECT_EQ(settings.get("kAccumulatedScoresSettingsKey").asTable().get("kGameModeClassic"),
+                  engine::Value(99999));
+    }
+
+    std::ofstream(settingsFile()) << "{\"QVGameLevelsManager\":{\"currentLevel\":\"ten\",\"levels\":7}}";
+    GameRun broken = runGame(documents);
+    ASSERT_EQ(broken.status, 0) << broken.output;
+    EXPECT_NE(broken.output.find("WARNING"), std::string::npos) << broken.output;
+    engine::Table settings = readJson(settingsFile());
+    EXPECT_EQ(settings.get("QVGameLevelsManager").asTable().get("currentLevel"), engine::Value(1));
+    EXPECT_FALSE(levelLocked(settings, 1));
+}

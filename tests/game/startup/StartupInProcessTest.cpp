@@ -1,0 +1,71 @@
+// Start-up in the test's own process: what it leaves behind for the screens.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/backend/Backend.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/Paths.h"
+#include "game/QV.h"
+#include "game/Startup.h"
+#include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/QVCredits.h"
+#include "qvlibrary/QVSettingsFile.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront) {
+    fs::path documents = fs::temp_directory_path() / "plimmets-startup-inprocess";
+    fs::remove_all(documents);
+    paths().setDocuments(documents.string());
+    paths().setResources(PLIMMETS_BINARY_DIR);
+    qv::QVSettingsFile::resetShared();
+    Runtime::reset();
+    auto backend = Backend::create({.headless = true});
+    ASSERT_TRUE(backend);
+    input::router().reset();
+    input::router().setRoot(backend->stageRef());
+    sceneManager().reset();
+    sceneManager().setRoot(backend->stageRef());
+    game::QV::reset();
+
+    game::startup({.servicesFile = std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json"});
+
+    // The loader ran every component in its fixed order, skipping those this build lacks by name.
+    const auto& order = game::QV::order();
+    ASSERT_EQ(order.size(), 28u);
+    EXPECT_EQ(order.front(), "QVUtil");
+    EXPECT_EQ(order[8], "QVSettingsFile");
+    EXPECT_EQ(order[17], "QVCredits");
+    EXPECT_EQ(order.back(), "QVGameLevelsManager");
+    EXPECT_EQ(game::QV::loaded().size() + game::QV::skipped().size(), 28u);
+    game::QV::load();  // a second load runs nothing
+    EXPECT_EQ(game::QV::order().size(), 28u);
+
+    EXPECT_TRUE(qv::QVSettings().savesOnLifecycle());
+    EXPECT_EQ(qv::QVSettings().read("appliedFixture"), Value(true));
+    EXPECT_TRUE(sceneManager().purgeOnSceneChange());
+    EXPECT_EQ(sceneManager().currentSceneName(), game::firstScreenModule());
+
+    // The back key never leaves the application from a screen that does not answer it.
+    bool left = false;
+    input::router().setDefaultBackAction([&] { left = true; });
+    EXPECT_TRUE(game::captureBackKeyInstalled());
+    EXPECT_TRUE(input::router().dispatchKey({.keyName = "back", .phase = input::KeyPhase::up}));
+    EXPECT_FALSE(left);
+    EXPECT_FALSE(input::router().dispatchKey({.keyName = "a", .phase = input::KeyPhase::up}));
+    game::removeCaptureBackKey();
+    input::router().dispatchKey({.keyName = "back", .phase = input::KeyPhase::up});
+    EXPECT_TRUE(left);
+
+    sceneManager().reset();
+    input::router().reset();
+    qv::QVSettingsFile::resetShared();
+    qv::clearQVConfigs();
+    paths().reset();
+    fs::remove_all(documents);
+}
