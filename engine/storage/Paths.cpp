@@ -114,7 +114,7 @@ std::optional<std::string> checkPrivateFolder(const std::string& dir) {
 }
 
 bool isPlainFileName(std::string_view name) {
-    return !name.empty() && name.find('/') == std::string_view::npos &&
+    return !name.empty() && name != "." && name.find('/') == std::string_view::npos &&
            name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 

@@ -55,7 +55,7 @@ class Paths {
 // The process's folders.
 Paths& paths();
 
-// True for a name that stays inside its folder: not empty, no "/", no "..", no NUL.
+// True for a name that stays inside its folder: not empty, not ".", no "/", no "..", no NUL.
 bool isPlainFileName(std::string_view name);
 
 // Nothing when dir is a real folder (not a link) of this user that nobody else may write into;

@@ -162,7 +162,7 @@ TEST(Paths, PlainFileNames) {
                  {"..", false},
                  {"../x", false},
                  {"x..json", false},
-                 {".", true},
+                 {".", false},  // the folder itself
                  {std::string("a\0b", 3), false}};
     for (const auto& c : cases) EXPECT_EQ(isPlainFileName(c.name), c.plain) << c.name;
 }

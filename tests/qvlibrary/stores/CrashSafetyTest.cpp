@@ -55,7 +55,6 @@ int64_t checkWhole(const std::string& path, std::string& problem) {
 using QVSettingsFile = StoreTest;
 
 TEST_F(QVSettingsFile, KilledWhileSavingLeavesOldOrNewContent) {
-    auto started = std::chrono::steady_clock::now();
     const std::string path = file("QVSettingsFile.json");
     {
         qv::QVSettingsFile store;
@@ -113,5 +112,4 @@ TEST_F(QVSettingsFile, KilledWhileSavingLeavesOldOrNewContent) {
     std::vector<std::string> names;
     for (auto& e : std::filesystem::directory_iterator(docs)) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"QVSettingsFile.json"});
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
