@@ -40,7 +40,7 @@ const std::vector<Step>& steps() {
         {"QVTimer", nothing},
         {"QVTransition", nothing},
         {"QVTransitionImproved", nothing},
-        {"QVUI", {}},
+        {"QVUI", nothing},
         {"QVSettingsFile", [] { qv::QVSettings(); }},  // reads its file, merges defaults, saves on suspend
         {"QVLogger", {}},
         {"QVRating", {}},
@@ -54,7 +54,7 @@ const std::vector<Step>& steps() {
         {"QVStateMachine", nothing},
         {"QVStage", {}},
         {"QVCache", {}},
-        {"QVStateButton", {}},
+        {"QVStateButton", nothing},
         {"QVDebug", {}},
         {"QVScoreNormalizer", {}},
         {"QVGameNetwork", {}},

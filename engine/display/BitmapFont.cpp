@@ -94,7 +94,11 @@ std::u32string decodeUtf8(const std::string& s) {
     std::u32string out;
     for (size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = c < 0x80             ? 0
+                    : (c & 0xE0) == 0xC0 ? 1
+                    : (c & 0xF0) == 0xE0 ? 2
+                    : (c & 0xF8) == 0xF0 ? 3
+                                         : -1;
         char32_t cp = extra <= 0 ? c : char32_t(c & (0x7F >> (extra + 1)));
         bool ok = extra >= 0 && i + size_t(extra) < s.size();
         for (int k = 1; ok && k <= extra; ++k) {
@@ -195,16 +199,20 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
                     std::none_of(p.begin(), p.end(), [](const auto& part) { return part == ".."; });
         if (safe)
             font->pages_[size_t(id)] = display().textures().load(
-                folder.empty() ? file : (std::filesystem::path(folder) / p).string(), "BitmapFont", "newBitmapText");
+                folder.empty() ? file : (std::filesystem::path(folder) / p).string(), "BitmapFont",
+                "newBitmapText");
         if (!font->pages_[size_t(id)]) {
-            if (!safe) log::warning("WARNING : BitmapFont : newBitmapText - font \"" + name + "\" names page \"" + file + "\" outside its folder");
+            if (!safe)
+                log::warning("WARNING : BitmapFont : newBitmapText - font \"" + name + "\" names page \"" +
+                             file + "\" outside its folder");
             return nullptr;
         }
     }
     return font;
 }
 
-std::shared_ptr<BitmapFont> BitmapFont::fromFamily(const std::string& family, double size, double pixelsPerUnit) {
+std::shared_ptr<BitmapFont> BitmapFont::fromFamily(const std::string& family, double size,
+                                                   double pixelsPerUnit) {
     if (!ttfReady() || size <= 0 || pixelsPerUnit <= 0) return nullptr;
     TTF_Font* f = display().fonts().font(family, int(std::lround(size * pixelsPerUnit)));
     if (!f) return nullptr;
@@ -245,7 +253,8 @@ std::shared_ptr<BitmapFont> BitmapFont::fromFamily(const std::string& family, do
         rowH = std::max(rowH, s->h);
     }
     int pageHeight = y + rowH + 1;
-    SDL_Surface* page = SDL_CreateRGBSurfaceWithFormat(0, pageWidth, pageHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* page =
+        SDL_CreateRGBSurfaceWithFormat(0, pageWidth, pageHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (page) SDL_FillRect(page, nullptr, SDL_MapRGBA(page->format, 255, 255, 255, 0));
     for (size_t i = 0; i < cells.size(); ++i) {
         BitmapGlyph g;
@@ -367,9 +376,9 @@ void BitmapText::layout() {
     lines.back().end = placed_.size();
     for (auto& l : lines) layoutW_ = std::max(layoutW_, l.width);
     for (auto& l : lines) {
-        double shift = align_ == BitmapTextAlign::left     ? 0
-                       : align_ == BitmapTextAlign::right  ? layoutW_ - l.width
-                                                           : (layoutW_ - l.width) / 2;
+        double shift = align_ == BitmapTextAlign::left    ? 0
+                       : align_ == BitmapTextAlign::right ? layoutW_ - l.width
+                                                          : (layoutW_ - l.width) / 2;
         for (size_t i = l.first; i < l.end; ++i) placed_[i].x += shift;
     }
     layoutH_ = font_->lineHeight() * double(lines.size());
@@ -387,8 +396,8 @@ void BitmapText::drawSelf(DrawContext& ctx, const Affine& m, double alpha) {
         SDL_Texture* texture = pages[size_t(g.page)]->texture();
         if (!texture) return;
         double x0 = -w / 2 + p.x * textScale_, y0 = -h / 2 + p.y * textScale_;
-        ctx.drawTexture(m, texture, SDL_Rect{g.x, g.y, g.width, g.height}, x0, y0, x0 + g.drawWidth * textScale_,
-                        y0 + g.drawHeight * textScale_, color, alpha);
+        ctx.drawTexture(m, texture, SDL_Rect{g.x, g.y, g.width, g.height}, x0, y0,
+                        x0 + g.drawWidth * textScale_, y0 + g.drawHeight * textScale_, color, alpha);
     }
 }
 

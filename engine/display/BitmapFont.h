@@ -46,7 +46,8 @@ class BitmapFont {
     static std::shared_ptr<BitmapFont> parse(const std::string& text, const std::string& folder,
                                              const std::string& name, double unitsPerPixel = 1);
     // A font drawn from a family at `size` layout units, rasterised at `pixelsPerUnit`.
-    static std::shared_ptr<BitmapFont> fromFamily(const std::string& family, double size, double pixelsPerUnit);
+    static std::shared_ptr<BitmapFont> fromFamily(const std::string& family, double size,
+                                                  double pixelsPerUnit);
     // Forgets every shared font (tests).
     static void clearCache();
 
@@ -75,9 +76,9 @@ struct BitmapTextParams {
     double x = 0;  // the text's centre
     double y = 0;
     BitmapTextAlign align = BitmapTextAlign::center;  // how lines of different widths line up
-    std::optional<double> charSpacing{};  // extra units between characters (the font's own: 0)
-    std::optional<double> spaceWidth{};   // advance of a blank (the font's own blank)
-    int resolution = 1;                   // see BitmapFont::get
+    std::optional<double> charSpacing{};              // extra units between characters (the font's own: 0)
+    std::optional<double> spaceWidth{};               // advance of a blank (the font's own blank)
+    int resolution = 1;                               // see BitmapFont::get
     Color color{255, 255, 255, 255};
 };
 

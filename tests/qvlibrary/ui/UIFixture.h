@@ -1,0 +1,62 @@
+#pragma once
+// A stage on the headless defaults (320 x 480 at scale 1), the input router pointed at it and a
+// fresh runtime, for the QVUI tests.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/display/Display.h"
+#include "engine/display/Group.h"
+#include "engine/display/Shapes.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Runtime.h"
+#include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/QVScreenDimensions.h"
+#include "qvlibrary/QVUI.h"
+
+class UIFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Runtime::reset();
+        engine::display().reset();
+        engine::BitmapFont::clearCache();
+        engine::input::router().reset();
+        stage = engine::Stage::create();
+        engine::input::router().setRoot(stage);
+        qv::loadScreenDimensions();
+        qv::QVUI::clearGlobalFonts();
+        qv::clearQVConfigs();
+    }
+    void TearDown() override {
+        engine::input::router().reset();
+        engine::display().reset();
+        engine::BitmapFont::clearCache();
+        qv::clearQVConfigs();
+        qv::loadScreenDimensions();
+    }
+
+    // A window of that many pixels per content point.
+    static void useScale(double scale) {
+        engine::display().setScaling(engine::ContentScaling::compute(int(320 * scale), int(480 * scale)));
+        engine::BitmapFont::clearCache();
+    }
+
+    static std::shared_ptr<engine::Rect> box(double w, double h, engine::Color fill = {200, 80, 80, 255}) {
+        return engine::Rect::create({.width = w, .height = h, .fill = fill});
+    }
+
+    bool touch(engine::input::TouchPhase phase, double x, double y, int id = 0) {
+        engine::input::TouchEvent e;
+        e.id = id;
+        e.phase = phase;
+        e.x = x;
+        e.y = y;
+        return engine::input::router().dispatchTouch(e);
+    }
+
+    std::shared_ptr<engine::Stage> stage;
+};
+
+// The suite of the module's tests.
+class QVUI : public UIFixture {};
