@@ -8,7 +8,7 @@
 namespace game::SpriteBlock {
 namespace {
 
-struct SequenceSpec {
+struct SequenceFrames {
     const char* name;
     std::vector<std::string> frames;
     double time;
@@ -19,8 +19,8 @@ struct SequenceSpec {
 constexpr auto kBounce = engine::LoopDirection::bounce;
 
 // Every sequence by the names of its frames.
-const std::vector<SequenceSpec>& specs() {
-    static const std::vector<SequenceSpec> table = {
+const std::vector<SequenceFrames>& sequenceTable() {
+    static const std::vector<SequenceFrames> table = {
         {kRedBlockSequence, {"red_0", "red_1"}, 350, 0},
         {kRedBlockSelectedSequence, {"red_0", "red_2", "red_0", "red_3"}, 500, 0},
         {kOrangeBlockSequence, {"orange_0", "orange_1"}, 350, 0},
@@ -41,7 +41,10 @@ const std::vector<SequenceSpec>& specs() {
         {kPurpleBrickBlockSequence, {"wall_type1_1", "wall_type1_2", "wall_type1_3"}, 600, 1, kBounce},
         {kGreyBrickBlockSequence, {"wall_type2_1", "wall_type2_2", "wall_type2_3"}, 600, 1, kBounce},
         {kCapsuleBlockSequence, {"wall_type3_1", "wall_type3_2", "wall_type3_3"}, 350, 1, kBounce},
-        {kCapsuleBlockSelectedSequence, {"wall_type3_4", "wall_type3_5", "wall_type3_6", "wall_type3_7"}, 500, 0},
+        {kCapsuleBlockSelectedSequence,
+         {"wall_type3_4", "wall_type3_5", "wall_type3_6", "wall_type3_7"},
+         500,
+         0},
         {kJokerBlockSequence, {"joker_4", "joker_5", "joker_4", "joker_6"}, 500, 0},
         {kJokerBlockSelectedSequence, {"joker_0", "joker_1", "joker_3"}, 350, 0},
     };
@@ -69,13 +72,13 @@ void load() {
     const std::string description = std::string(gameResourcesPath) + "Blocks-sheet";
     std::tie(m.sheet, m.info) =
         qv::newImageSheet(std::string(gameResourcesFolder) + "Blocks-sheet.png", description);
-    for (const SequenceSpec& spec : specs()) {
-        m.sequences.push_back({.name = spec.name,
-                               .frames = m.info ? qv::frameIndexesFromImageSheetByName(m.info, spec.frames)
+    for (const SequenceFrames& entry : sequenceTable()) {
+        m.sequences.push_back({.name = entry.name,
+                               .frames = m.info ? qv::frameIndexesFromImageSheetByName(m.info, entry.frames)
                                                 : std::vector<int>{},
-                               .time = spec.time,
-                               .loopCount = spec.loopCount,
-                               .loopDirection = spec.direction});
+                               .time = entry.time,
+                               .loopCount = entry.loopCount,
+                               .loopDirection = entry.direction});
     }
 }
 
@@ -93,6 +96,8 @@ const std::vector<engine::SpriteSequence>& sequences() {
     return module().sequences;
 }
 
-void unload() { module() = Module{}; }
+void unload() {
+    module() = Module{};
+}
 
 }  // namespace game::SpriteBlock

@@ -4,10 +4,10 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Random.h"
+#include "game/QVConfig.h"
 #include "game/Sprites/SpriteBlock.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
-#include "qvlibrary/QVUtil.h"
 
 namespace game {
 namespace {
@@ -19,6 +19,7 @@ using States = qv::StateMachine<Block>::States;
 constexpr const char* kNumberFont = "Comic Neue";
 
 constexpr engine::Color kIncompleteStroke{200, 200, 200, 255};
+constexpr engine::Color kNoStroke{0, 0, 0, 0};
 constexpr engine::Color kBackgroundFill{220, 175, 255, 100};
 
 BlockTypeRecord colour(const char* stand, const char* selected, const char* sound, engine::Color stroke) {
@@ -27,27 +28,66 @@ BlockTypeRecord colour(const char* stand, const char* selected, const char* soun
 
 const std::map<std::string, BlockTypeRecord, std::less<>>& records() {
     static const std::map<std::string, BlockTypeRecord, std::less<>> table = {
-        {kBlockType1, colour("red", "red_selected", "kRedPieceSound", {255, 80, 55, 255})},
-        {kBlockType2, colour("orange", "orange_selected", "kOrangePieceSound", {255, 170, 40, 255})},
-        {kBlockType3, colour("green", "green_selected", "kGreenPieceSound", {185, 255, 65, 255})},
-        {kBlockType4, colour("blue", "blue_selected", "kBluePieceSound", {80, 215, 255, 255})},
-        {kBlockType5, colour("purple", "purple_selected", "kPurplePieceSound", {255, 135, 240, 255})},
+        {kBlockType1, colour("red", "red_selected", kRedPieceSound, {255, 80, 55, 255})},
+        {kBlockType2, colour("orange", "orange_selected", kOrangePieceSound, {255, 170, 40, 255})},
+        {kBlockType3, colour("green", "green_selected", kGreenPieceSound, {185, 255, 65, 255})},
+        {kBlockType4, colour("blue", "blue_selected", kBluePieceSound, {80, 215, 255, 255})},
+        {kBlockType5, colour("purple", "purple_selected", kPurplePieceSound, {255, 135, 240, 255})},
         {kBlockType6, colour("aqua", "aqua_selected", "", {180, 255, 228, 255})},
         {kDoubleBlockType1,
-         {"white", "white_selected", "kWhitePieceSound", "kWhitePieceSound", {255, 255, 255, 255}, kIncompleteStroke,
-          500, 100, 200, 1000, Machine::normal}},
+         {"white",
+          "white_selected",
+          kWhitePieceSound,
+          kWhitePieceSound,
+          {255, 255, 255, 255},
+          kIncompleteStroke,
+          500,
+          100,
+          200,
+          1000,
+          Machine::normal}},
         {kDoubleBlockType2,
-         {"black", "black_selected", "kBlackPieceSound", "kBlackPieceSound", {155, 155, 155, 255}, kIncompleteStroke,
-          800, 100, 300, 2000, Machine::normal}},
+         {"black",
+          "black_selected",
+          kBlackPieceSound,
+          kBlackPieceSound,
+          {155, 155, 155, 255},
+          kIncompleteStroke,
+          800,
+          100,
+          300,
+          2000,
+          Machine::normal}},
         {kTripleBlockType1,
-         {"gold", "gold", "kGoldenPieceSound", "kGoldenPieceSound", {255, 255, 190, 255}, kIncompleteStroke, 1500,
-          100, 500, 5000, Machine::normal}},
+         {"gold",
+          "gold",
+          kGoldenPieceSound,
+          kGoldenPieceSound,
+          {255, 255, 190, 255},
+          kIncompleteStroke,
+          1500,
+          100,
+          500,
+          5000,
+          Machine::normal}},
         {kJokerType,
-         {"joker", "joker_selected", "kJokerSound2", "kJokerSound2", {255, 255, 190, 255}, kIncompleteStroke, 0, 0, 0,
-          0, Machine::normal}},
-        {kBrickType1, {"purple_brick", "", "", "kBrickSound", {}, {}, 0, 0, 0, 0, Machine::brick}},
-        {kBrickType2, {"grey_brick", "", "", "kBrickSound", {}, {}, 0, 0, 0, 0, Machine::brick}},
-        {kCapsuleType, {"capsule", "capsule_selected", "", "kPillSound1", {}, {}, 0, 0, 0, 0, Machine::capsule}},
+         {"joker",
+          "joker_selected",
+          kJokerSound2,
+          kJokerSound2,
+          {255, 255, 190, 255},
+          kIncompleteStroke,
+          0,
+          0,
+          0,
+          0,
+          Machine::normal}},
+        {kBrickType1,
+         {"purple_brick", "", "", kBrickSound, kNoStroke, kNoStroke, 0, 0, 0, 0, Machine::brick}},
+        {kBrickType2, {"grey_brick", "", "", kBrickSound, kNoStroke, kNoStroke, 0, 0, 0, 0, Machine::brick}},
+        {kCapsuleType,
+         {"capsule", "capsule_selected", "", kPillSound1, kNoStroke, kNoStroke, 0, 0, 0, 0,
+          Machine::capsule}},
     };
     return table;
 }
@@ -118,9 +158,13 @@ std::shared_ptr<const States> normalStates() {
                   b.stopAnimation();
                   b.hideBackground();
               },
-          .transitionTable = {{kBlockInputSelect, kBlockStateSelected}, {kBlockInputDeselect, kBlockStateStand}}}},
+          .transitionTable = {{kBlockInputSelect, kBlockStateSelected},
+                              {kBlockInputDeselect, kBlockStateStand}}}},
         {kBlockStateCollected,
-         {.onEnter = [](Block& b, const engine::Value& params) { b.shrink(Block::drawAnimationTime(), callbackOf(params)); }}},
+         {.onEnter =
+              [](Block& b, const engine::Value& params) {
+                  b.shrink(Block::drawAnimationTime(), callbackOf(params));
+              }}},
     });
     return states;
 }
@@ -142,11 +186,12 @@ std::shared_ptr<const States> capsuleStates() {
         {kBlockStateStand,
          {.onEnter = [](Block& b, const engine::Value&) { blink(b); },
           .onExit = [](Block& b, const engine::Value&) { b.timerControls().stopTimer("blinkTimer"); },
-          .transitionTable = {{kBlockInputSelect, kBlockStateSelected}, {kBlockInputCollect, kBlockStateCollected}}}},
+          .transitionTable = {{kBlockInputSelect, kBlockStateSelected},
+                              {kBlockInputCollect, kBlockStateCollected}}}},
         {kBlockStateSelected,
          {.onEnter =
               [](Block& b, const engine::Value&) {
-                  b.play("kPillSound1");
+                  b.play(kPillSound1);
                   b.makeSelectedAnimation();
                   if (b.sprite) b.sprite->x = b.size().width / 2, b.sprite->y = b.size().height / 2;
                   b.tweenControls().cancelAllTransitions();
@@ -165,7 +210,7 @@ std::shared_ptr<const States> capsuleStates() {
         {kBlockStateCollected,
          {.onEnter =
               [](Block& b, const engine::Value& params) {
-                  b.play("kPillSound2");
+                  b.play(kPillSound2);
                   b.shrink(Block::drawAnimationTime(), callbackOf(params));
               }}},
     });
@@ -223,9 +268,13 @@ const BlockTypeRecord& blockTypeRecord(std::string_view type) {
     return it->second;
 }
 
-bool isBlockType(std::string_view type) { return records().count(type) > 0; }
+bool isBlockType(std::string_view type) {
+    return records().count(type) > 0;
+}
 
-void setBlockSoundPlayer(BlockSoundPlayer player) { soundPlayer() = std::move(player); }
+void setBlockSoundPlayer(BlockSoundPlayer player) {
+    soundPlayer() = std::move(player);
+}
 
 void playBlockSound(const std::string& key, double volume) {
     if (key.empty()) return;
@@ -276,9 +325,10 @@ std::shared_ptr<Block> Block::create(const BlockParams& params) {
 
     if (params.number) {
         const std::string text = std::to_string(*params.number);
-        b.numberLabelShadow =
-            engine::Text::create({.text = text, .font = kNumberFont, .size = 20, .color = {0, 0, 0, 255}, .x = 29, .y = 26});
-        b.numberLabel = engine::Text::create({.text = text, .font = kNumberFont, .size = 20, .x = 30, .y = 25});
+        b.numberLabelShadow = engine::Text::create(
+            {.text = text, .font = kNumberFont, .size = 20, .color = {0, 0, 0, 255}, .x = 29, .y = 26});
+        b.numberLabel =
+            engine::Text::create({.text = text, .font = kNumberFont, .size = 20, .x = 30, .y = 25});
         b.insert(b.numberLabelShadow);
         b.insert(b.numberLabel);
     }
@@ -294,10 +344,11 @@ std::shared_ptr<Block> Block::create(const BlockParams& params) {
 Block::~Block() = default;
 
 engine::Value Block::withCallback(Callback callback) {
-    return engine::Table{{"callback", engine::Value::function([cb = std::move(callback)](const engine::ValueList&) {
-                              if (cb) cb();
-                              return engine::Value();
-                          })}};
+    return engine::Table{
+        {"callback", engine::Value::function([cb = std::move(callback)](const engine::ValueList&) {
+             if (cb) cb();
+             return engine::Value();
+         })}};
 }
 
 void Block::startAnimation(std::string_view sequence, Callback callback) {
@@ -331,13 +382,19 @@ void Block::play(const std::string& key) const {
     if (sound_) playBlockSound(key, 1);
 }
 
-double Block::drawAnimationTime() { return 100 + 200 * engine::random().real(); }
+double Block::drawAnimationTime() {
+    return 100 + 200 * engine::random().real();
+}
 
-double Block::spriteScaleX() const { return sprite ? qv::spriteXScale(*sprite) : 1; }
-double Block::spriteScaleY() const { return sprite ? qv::spriteYScale(*sprite) : 1; }
+double Block::spriteScaleX() const {
+    return sprite ? sprite->xScale : 1;
+}
+double Block::spriteScaleY() const {
+    return sprite ? sprite->yScale : 1;
+}
 
 void Block::resetSpriteScale() {
-    if (sprite) qv::setSpriteScale(*sprite, 1, 1);
+    if (sprite) sprite->xScale = 1, sprite->yScale = 1;
 }
 
 void Block::showBackground(const engine::Color& stroke) {
@@ -345,20 +402,23 @@ void Block::showBackground(const engine::Color& stroke) {
     background->isVisible = true;
 }
 
-void Block::hideBackground() { background->isVisible = false; }
+void Block::hideBackground() {
+    background->isVisible = false;
+}
 
-// A tween of both sprite scales to a logical scale. The sprite's own scale carries the image
-// variant's factor, so the targets are given in its terms.
+// A tween of both sprite scales, "outElastic".
 void Block::scaleTween(double scale, double time, Callback done) {
     if (!sprite) return call(done);
-    const double f = qv::spriteScaleFactor(*sprite);
-    tweens_.startTransition(qv::QVTransitionImproved::to(
-        sprite, {.xScale = scale * f, .yScale = scale * f, .time = time, .transition = "outElastic",
-                 .onComplete = [done = std::move(done)] { call(done); }}));
+    tweens_.startTransition(
+        qv::QVTransitionImproved::to(sprite, {.xScale = scale,
+                                              .yScale = scale,
+                                              .time = time,
+                                              .transition = "outElastic",
+                                              .onComplete = [done = std::move(done)] { call(done); }}));
 }
 
 void Block::popIn(double t, Callback done) {
-    if (sprite) qv::setSpriteScale(*sprite, 0.1, 0.1);
+    if (sprite) sprite->xScale = 0.1, sprite->yScale = 0.1;
     std::weak_ptr<Block> weak = std::static_pointer_cast<Block>(self());
     scaleTween(0.7, t / 3, [weak, t, done = std::move(done)] {
         if (auto block = weak.lock()) block->scaleTween(1, t, done);
@@ -375,16 +435,13 @@ void Block::shrink(double t, Callback done) {
 
 void Block::breathe() {
     if (!sprite) return;
-    const double f = qv::spriteScaleFactor(*sprite);
     const double xs = 0.85 + 0.2 * engine::random().real();
     const double ys = 0.85 + 0.2 * engine::random().real();
     std::weak_ptr<Block> weak = std::static_pointer_cast<Block>(self());
-    tweens_.startTransition(qv::QVTransitionImproved::to(sprite, {.xScale = xs * f,
-                                                                  .yScale = ys * f,
-                                                                  .time = 400,
-                                                                  .onComplete = [weak] {
-                                                                      if (auto block = weak.lock()) block->breathe();
-                                                                  }}));
+    tweens_.startTransition(
+        qv::QVTransitionImproved::to(sprite, {.xScale = xs, .yScale = ys, .time = 400, .onComplete = [weak] {
+                                                  if (auto block = weak.lock()) block->breathe();
+                                              }}));
 }
 
 void Block::shake(Callback done) {
@@ -402,15 +459,15 @@ void Block::shake(Callback done) {
         if (!block || !next || !block->sprite) return;
         const bool last = i > kSteps;
         const double dx = last ? 0 : (i % 2 == 1 ? kOffset : -kOffset);
-        block->tweens_.startTransition(qv::QVTransitionImproved::to(
-            block->sprite, {.x = x0 + dx,
-                            .y = y0,
-                            .time = kStepMs,
-                            .transition = "outBounce",
-                            .onComplete = [next, i, last, done] {
-                                if (last) return call(done);
-                                (*next)(i + 1);
-                            }}));
+        block->tweens_.startTransition(
+            qv::QVTransitionImproved::to(block->sprite, {.x = x0 + dx,
+                                                         .y = y0,
+                                                         .time = kStepMs,
+                                                         .transition = "outBounce",
+                                                         .onComplete = [next, i, last, done] {
+                                                             if (last) return call(done);
+                                                             (*next)(i + 1);
+                                                         }}));
     };
     (*step)(1);
 }

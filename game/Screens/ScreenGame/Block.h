@@ -81,7 +81,7 @@ struct BlockParams {
 };
 
 class Block : public engine::Group, public qv::StateMachine<Block> {
-public:
+  public:
     using Params = BlockParams;
     using Callback = std::function<void()>;
 
@@ -100,7 +100,9 @@ public:
     // Pauses the sprite and calls the pending callback, if any, once.
     void stopAnimation();
     void makeStandAnimation(Callback callback = {}) { startAnimation(defaultSequence_, std::move(callback)); }
-    void makeSelectedAnimation(Callback callback = {}) { startAnimation(selectedSequence_, std::move(callback)); }
+    void makeSelectedAnimation(Callback callback = {}) {
+        startAnimation(selectedSequence_, std::move(callback));
+    }
     // Cancels every tween and every timer the block owns.
     void stop();
 
@@ -131,7 +133,7 @@ public:
     qv::ImprovedTransitionControls& tweenControls() { return tweens_; }
     bool animationPending() const { return waiting_; }
 
-    // The sprite's scale in logical units (1: frames at their size in points).
+    // The sprite's scale (1: frames at their size in points).
     double spriteScaleX() const;
     double spriteScaleY() const;
 
@@ -147,7 +149,7 @@ public:
     // t of a pop-in or shrink: 100 + 200 x u.
     static double drawAnimationTime();
 
-private:
+  private:
     Block() = default;
     void animationEnded();
     void scaleTween(double scale, double time, Callback done);
