@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/Constants.h"
-#include "qvlibrary/QVUtil.h"
+#include "game/Sprites/SheetSprites.h"
 
 namespace game::SpriteBlock {
 namespace {
@@ -51,53 +51,39 @@ const std::vector<SequenceFrames>& sequenceTable() {
     return table;
 }
 
-struct Module {
-    bool loaded = false;
-    std::shared_ptr<engine::ImageSheet> sheet;
-    qv::SheetInfoRef info;
-    std::vector<engine::SpriteSequence> sequences;
-};
-
-Module& module() {
-    static Module m;
+SheetSprites& module() {
+    static SheetSprites m(
+        gameResourcesFolder, gameResourcesPath, "Blocks-sheet", [](const qv::SheetInfoRef& info) {
+            std::vector<engine::SpriteSequence> sequences;
+            for (const SequenceFrames& entry : sequenceTable())
+                sequences.push_back({.name = entry.name,
+                                     .frames = info ? qv::frameIndexesFromImageSheetByName(info, entry.frames)
+                                                    : std::vector<int>{},
+                                     .time = entry.time,
+                                     .loopCount = entry.loopCount,
+                                     .loopDirection = entry.direction});
+            return sequences;
+        });
     return m;
 }
 
 }  // namespace
 
 void load() {
-    Module& m = module();
-    if (m.loaded) return;
-    m.loaded = true;
-    const std::string description = std::string(gameResourcesPath) + "Blocks-sheet";
-    std::tie(m.sheet, m.info) =
-        qv::newImageSheet(std::string(gameResourcesFolder) + "Blocks-sheet.png", description);
-    for (const SequenceFrames& entry : sequenceTable()) {
-        m.sequences.push_back({.name = entry.name,
-                               .frames = m.info ? qv::frameIndexesFromImageSheetByName(m.info, entry.frames)
-                                                : std::vector<int>{},
-                               .time = entry.time,
-                               .loopCount = entry.loopCount,
-                               .loopDirection = entry.direction});
-    }
+    module().load();
 }
 
 std::shared_ptr<engine::Sprite> create() {
-    load();
-    Module& m = module();
-    if (!m.sheet) return nullptr;
-    auto sprite = qv::newSprite(m.sheet, m.sequences, m.info);
+    auto sprite = module().create();
     if (sprite) sprite->pause();
     return sprite;
 }
 
 const std::vector<engine::SpriteSequence>& sequences() {
-    load();
-    return module().sequences;
+    return module().sequences();
 }
-
 void unload() {
-    module() = Module{};
+    module().unload();
 }
 
 }  // namespace game::SpriteBlock

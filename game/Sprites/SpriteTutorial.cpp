@@ -1,56 +1,39 @@
 #include "game/Sprites/SpriteTutorial.h"
 
-#include <string>
-
 #include "game/Constants.h"
-#include "qvlibrary/QVUtil.h"
+#include "game/Sprites/SheetSprites.h"
 
 namespace game::SpriteTutorial {
 namespace {
 
-struct Module {
-    bool loaded = false;
-    std::shared_ptr<engine::ImageSheet> sheet;
-    qv::SheetInfoRef info;
-    engine::SpriteSequence sequence;
-};
-
-Module& module() {
-    static Module m;
+SheetSprites& module() {
+    static SheetSprites m(
+        tutorialScreenResourcesFolder, tutorialScreenResourcesPath, "Tutorial-sheet",
+        [](const qv::SheetInfoRef& info) {
+            return std::vector<engine::SpriteSequence>{
+                {.name = kTutoplimSequence,
+                 .frames = info ? qv::frameIndexesFromImageSheetByFormat(info, "tutoplim_%d", 1, 5)
+                                : std::vector<int>{},
+                 .time = 400,
+                 .loopCount = 0,
+                 .loopDirection = engine::LoopDirection::bounce}};
+        });
     return m;
 }
 
 }  // namespace
 
 void load() {
-    Module& m = module();
-    if (m.loaded) return;
-    m.loaded = true;
-    const std::string description = std::string(tutorialScreenResourcesPath) + "Tutorial-sheet";
-    std::tie(m.sheet, m.info) =
-        qv::newImageSheet(std::string(tutorialScreenResourcesFolder) + "Tutorial-sheet.png", description);
-    m.sequence = {.name = kTutoplimSequence,
-                  .frames = m.info ? qv::frameIndexesFromImageSheetByFormat(m.info, "tutoplim_%d", 1, 5)
-                                   : std::vector<int>{},
-                  .time = 400,
-                  .loopCount = 0,
-                  .loopDirection = engine::LoopDirection::bounce};
+    module().load();
 }
-
 std::shared_ptr<engine::Sprite> create() {
-    load();
-    Module& m = module();
-    if (!m.sheet) return nullptr;
-    return qv::newSprite(m.sheet, {m.sequence}, m.info);
+    return module().create();
 }
-
 const engine::SpriteSequence& sequence() {
-    load();
-    return module().sequence;
+    return module().sequences().front();
 }
-
 void unload() {
-    module() = Module{};
+    module().unload();
 }
 
 }  // namespace game::SpriteTutorial
