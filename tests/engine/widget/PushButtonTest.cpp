@@ -16,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/widget/PushButton.h"
+#include "tests/support/Touch.h"
 
 using namespace engine;
 using Phase = input::TouchPhase;
@@ -49,13 +50,7 @@ class PushButtonTest : public ::testing::Test {
         return b;
     }
 
-    bool touch(Phase phase, double x, double y) {
-        input::TouchEvent e;
-        e.phase = phase;
-        e.x = x;
-        e.y = y;
-        return input::router().dispatchTouch(e);
-    }
+    bool touch(Phase phase, double x, double y) { return testsupport::touch(phase, x, y); }
 
     std::shared_ptr<Stage> stage;
     std::vector<std::string> log;

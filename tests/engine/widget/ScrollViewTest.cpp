@@ -13,6 +13,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/widget/PushButton.h"
 #include "engine/widget/ScrollView.h"
+#include "tests/support/Touch.h"
 
 using namespace engine;
 using input::TouchPhase;
@@ -44,13 +45,7 @@ class ScrollViewTest : public ::testing::Test {
     }
     void TearDown() override { input::router().reset(); }
 
-    void touch(TouchPhase phase, double x, double y) {
-        input::TouchEvent e;
-        e.phase = phase;
-        e.x = x;
-        e.y = y;
-        input::router().dispatchTouch(e);
-    }
+    void touch(TouchPhase phase, double x, double y) { testsupport::touch(phase, x, y); }
     double contentY() const { return view->getContentPosition().y; }
 
     std::shared_ptr<Stage> stage;

@@ -16,6 +16,7 @@
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVUI.h"
 #include "qvlibrary/QVUtil.h"
+#include "tests/support/Touch.h"
 
 inline const std::string kGeneratedRoot = std::filesystem::path(PLIMMETS_ASSETS_DIR).parent_path().string();
 inline const std::string kBackTile = std::string(game::generalResourcesFolder) + "back_tile.png";
@@ -51,12 +52,7 @@ class Style : public ::testing::Test {
     }
 
     bool touch(engine::input::TouchPhase phase, double x, double y, int id = 0) {
-        engine::input::TouchEvent e;
-        e.id = id;
-        e.phase = phase;
-        e.x = x;
-        e.y = y;
-        return engine::input::router().dispatchTouch(e);
+        return testsupport::touch(phase, x, y, id);
     }
 
     std::shared_ptr<engine::Stage> stage;

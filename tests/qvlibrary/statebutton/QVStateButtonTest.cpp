@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "qvlibrary/QVStateButton.h"
+#include "tests/support/Touch.h"
 
 using engine::Value;
 using engine::input::TouchPhase;
@@ -45,13 +46,7 @@ class QVStateButton : public ::testing::Test {
             if (b.buttons()[i]->isVisible) out.push_back(int(i) + 1);
         return out;
     }
-    bool touch(TouchPhase phase, double x, double y) {
-        engine::input::TouchEvent e;
-        e.phase = phase;
-        e.x = x;
-        e.y = y;
-        return engine::input::router().dispatchTouch(e);
-    }
+    bool touch(TouchPhase phase, double x, double y) { return testsupport::touch(phase, x, y); }
 
     std::shared_ptr<engine::Stage> stage;
 };

@@ -14,6 +14,7 @@
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVUI.h"
+#include "tests/support/Touch.h"
 
 class UIFixture : public ::testing::Test {
   protected:
@@ -47,12 +48,7 @@ class UIFixture : public ::testing::Test {
     }
 
     bool touch(engine::input::TouchPhase phase, double x, double y, int id = 0) {
-        engine::input::TouchEvent e;
-        e.id = id;
-        e.phase = phase;
-        e.x = x;
-        e.y = y;
-        return engine::input::router().dispatchTouch(e);
+        return testsupport::touch(phase, x, y, id);
     }
 
     std::shared_ptr<engine::Stage> stage;
