@@ -8,6 +8,7 @@
 #include "game/GameLevels.h"
 #include "game/QV.h"
 #include "game/QVConfig.h"
+#include "game/Screens/ScreenGame/ScreenGame.h"
 #include "game/config.h"
 #include "game/fixture1.h"
 
@@ -24,6 +25,7 @@ engine::Connection& captureBackKeyConnection() {
 constexpr const char* kEngineTestScene = "engine.TestScene";
 
 void registerScreens() {
+    registerGameScene();
     auto& scenes = engine::sceneManager();
     if (!scenes.hasScene(kEngineTestScene)) {
         auto screen = scenes.newScene();
