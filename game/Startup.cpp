@@ -9,6 +9,8 @@
 #include "game/QV.h"
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenGame/ScreenGame.h"
+#include "game/Screens/ScreenGameOver/ScreenGameOver.h"
+#include "game/Screens/ScreenPause/ScreenPause.h"
 #include "game/config.h"
 #include "game/fixture1.h"
 
@@ -26,6 +28,8 @@ constexpr const char* kEngineTestScene = "engine.TestScene";
 
 void registerScreens() {
     registerGameScene();
+    registerScreenPause();
+    registerScreenGameOver();
     auto& scenes = engine::sceneManager();
     if (!scenes.hasScene(kEngineTestScene)) {
         auto screen = scenes.newScene();

@@ -1,0 +1,177 @@
+#include "game/Screens/ScreenPause/ScreenPause.h"
+
+#include <algorithm>
+
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
+#include "game/Constants.h"
+#include "game/QVConfig.h"
+#include "game/Screens/Style.h"
+#include "qvlibrary/QVAudio.h"
+#include "qvlibrary/QVNotification.h"
+#include "qvlibrary/QVScreenDimensions.h"
+#include "qvlibrary/QVTransitionImproved.h"
+
+namespace game {
+
+namespace {
+
+using engine::widget::ButtonEvent;
+
+constexpr double kCloseFadeMs = 500;
+const engine::Color kLabelColor{0, 20, 20, 255};
+const engine::Color kLabelPressedColor{65, 255, 200, 255};
+
+// One visit's state: built in sceneCreated, dropped when the view goes.
+struct View : ScreenPause::ViewParts {
+    std::weak_ptr<engine::Group> view;
+    qv::ImprovedTransitionControls transitions;
+    engine::Connection backKey;
+    engine::Connection veilTouch, swallowerTouch;
+};
+
+std::unique_ptr<View>& current() {
+    static std::unique_ptr<View> v;
+    return v;
+}
+
+// Endless breathing: each cycle tweens both scales to values drawn between a and b.
+void scaleLoop(View& v, const std::weak_ptr<engine::DisplayObject>& weak, double time, double a, double b) {
+    auto object = weak.lock();
+    if (!object || !object->isAlive()) return;
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    const double sx = lo + engine::random().real() * (hi - lo);
+    const double sy = lo + engine::random().real() * (hi - lo);
+    // Destroying the controls cancels the tween, so the completion never outlives the view.
+    v.transitions.startTransition(qv::QVTransitionImproved::to(
+        object, {.xScale = sx, .yScale = sy, .time = time, .onComplete = [&v, weak, time, a, b]() {
+                     scaleLoop(v, weak, time, a, b);
+                 }}));
+}
+
+void playClick() {
+    qv::QVAudio::shared().playSound(kButtonSound1);
+}
+
+// Covers the overlay with a transparent layer that takes every touch, so no control acts twice.
+void disableUI(View& v) {
+    if (v.touchSwallower) return;
+    auto view = v.view.lock();
+    if (!view) return;
+    // The whole visible screen, which letterboxing may make larger than the content area.
+    v.touchSwallower = engine::Rect::create({.x = qv::screenLeft(),
+                                             .y = qv::screenTop(),
+                                             .width = qv::screenWidth(),
+                                             .height = qv::screenHeight(),
+                                             .fill = {0, 0, 0, 0},
+                                             .referencePoint = engine::ReferencePoint::topLeft});
+    view->insert(v.touchSwallower);
+    v.swallowerTouch = engine::input::addTouchListener(v.touchSwallower, [](const auto&) { return true; });
+}
+
+void resumeButtonEvent(View& v) {
+    playClick();
+    qv::QVNotification::shared().notify(kResumeNotification);
+    disableUI(v);
+    engine::sceneManager().hideOverlay({.effect = "crossFade", .time = kCloseFadeMs});
+}
+
+void restartButtonEvent(View& v) {
+    playClick();
+    qv::QVNotification::shared().notify(kRestartNotification);
+    disableUI(v);
+    engine::sceneManager().hideOverlay({.effect = "crossFade", .time = kCloseFadeMs});
+}
+
+// EXIT: the game scene leaves, taking the overlay with it; until then its controls are dead.
+void backButtonEvent(View& v) {
+    playClick();
+    qv::QVNotification::shared().notify(kExitGameNotification);
+    disableUI(v);
+}
+
+// A control's action, run only while the visit it was made for is still the current one.
+engine::widget::ButtonCallback action(void (*fn)(View&)) {
+    return [fn](const ButtonEvent&) {
+        if (auto& v = current()) fn(*v);
+    };
+}
+
+void build(engine::Group& view) {
+    auto& v = current();
+    v = std::make_unique<View>();
+    qv::QVAudio::shared().loadSound(kButtonSound1);
+    v->view = std::static_pointer_cast<engine::Group>(view.self());
+
+    v->veil = engine::Rect::create({.x = qv::screenLeft(),
+                                    .y = qv::screenTop(),
+                                    .width = qv::screenWidth(),
+                                    .height = qv::screenHeight(),
+                                    .fill = {25, 10, 35, 200},
+                                    .referencePoint = engine::ReferencePoint::topLeft});
+    view.insert(v->veil);
+    v->veilTouch = engine::input::addTouchListener(v->veil, [](const auto&) { return true; });
+
+    auto title = Style::addScreenTitle(view, {.title = "GAME PAUSED", .fontSize = 25});
+    v->title = title;
+    scaleLoop(*v, title, 1000, 0.98, 1.05);
+
+    v->buttons = engine::Group::create();
+    v->buttons->x = qv::centerX();
+    v->buttons->y = qv::centerY() + 20;
+    view.insert(v->buttons);
+
+    auto button = [&](const char* id, const char* label, double y, void (*fn)(View&)) {
+        auto b = Style::addButton(*v->buttons, {.id = id,
+                                                .defaultImage = "bt_aqua_notpressed",
+                                                .overImage = "bt_aqua_pressed",
+                                                .label = label,
+                                                .labelColor = {kLabelColor, kLabelPressedColor},
+                                                .onRelease = action(fn),
+                                                .x = 0,
+                                                .y = y,
+                                                .yOffset = 0});
+        scaleLoop(*v, b, 1000, 0.95, 1);
+        return b;
+    };
+    v->resume = button("btResume", "RESUME", -80, resumeButtonEvent);
+    v->restart = button("btRestart", "RESTART", 0, restartButtonEvent);
+    v->exit = button("btBack", "EXIT", 80, backButtonEvent);
+}
+
+void entered() {
+    auto& v = current();
+    if (!v) return;
+    v->backKey = engine::input::addKeyListener([](const engine::input::KeyEvent& e) {
+        if (!e.isBack() || e.phase != engine::input::KeyPhase::up) return false;
+        if (auto& view = current()) backButtonEvent(*view);
+        return true;
+    });
+}
+
+void willExit() {
+    auto& v = current();
+    if (!v) return;
+    v->transitions.cancelAllTransitions();
+    v->backKey.disconnect();
+}
+
+}  // namespace
+
+const ScreenPause::ViewParts* ScreenPause::parts() {
+    return current().get();
+}
+
+void registerScreenPause() {
+    auto& scenes = engine::sceneManager();
+    if (scenes.hasScene(pauseScreenModule)) return;
+    auto screen = scenes.newScene();
+    screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent&) { build(*s.view()); };
+    screen->handlers.sceneEntered = [](engine::Screen&, const engine::SceneEvent&) { entered(); };
+    screen->handlers.sceneWillExit = [](engine::Screen&, const engine::SceneEvent&) { willExit(); };
+    screen->handlers.sceneDestroyed = [](engine::Screen&, const engine::SceneEvent&) { current().reset(); };
+    scenes.registerScene(pauseScreenModule, screen);
+}
+
+}  // namespace game

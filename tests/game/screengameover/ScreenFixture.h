@@ -1,0 +1,169 @@
+#pragma once
+// A fresh world for the screens after a game: its own documents folder and settings store, a
+// new runtime on the virtual clock, the generated assets at scale 1, the scene manager on a stage
+// that touches go through, the level records with their manager, the player's level record, and
+// every sound recorded instead of played. Stand-in screens answer the paths the screens go to.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/backend/Backend.h"
+#include "engine/core/Random.h"
+#include "engine/display/Display.h"
+#include "engine/display/Sprite.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/Paths.h"
+#include "game/Constants.h"
+#include "game/GameLevels.h"
+#include "game/LevelManager.h"
+#include "game/QVConfig.h"
+#include "game/Screens/ScreenGame/Block.h"
+#include "game/Screens/Style.h"
+#include "game/Sprites/SpriteBlock.h"
+#include "qvlibrary/QVAudio.h"
+#include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/QVGameLevelsManager.h"
+#include "qvlibrary/QVNotification.h"
+#include "qvlibrary/QVScreenDimensions.h"
+#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/QVTimer.h"
+#include "qvlibrary/QVTransitionImproved.h"
+#include "qvlibrary/QVUtil.h"
+#include "tests/support/Touch.h"
+
+namespace screentest {
+
+inline std::string resourceRoot() {
+    return std::filesystem::path(PLIMMETS_ASSETS_DIR).parent_path().string();
+}
+
+// What a stand-in screen saw.
+struct Visit {
+    std::string path;
+    engine::Table params;
+};
+
+class ScreenFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "plimmets-screens-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        documents_ = pattern;
+        engine::paths().setDocuments(documents_.string());
+        engine::Runtime::reset();
+        engine::display().reset();
+        engine::display().setResourceDirectory(resourceRoot());
+        qv::loadScreenDimensions();
+        qv::loadUtil({.deviceScale = 1, .seed = 5, .resources = resourceRoot()});
+        game::SpriteBlock::unload();
+        game::Style::unload();
+        engine::input::router().reset();
+        engine::sceneManager().reset();
+        stage = engine::Stage::create();
+        engine::input::router().setRoot(stage);
+        engine::sceneManager().setRoot(stage);
+        engine::sceneManager().setPurgeOnSceneChange(true);
+        sprites_ = engine::runSpritesOnFrames(engine::runtime());
+
+        qv::clearQVConfigs();
+        qv::setQVConfig(qv::QVSettingsFile::kConfigName, engine::Table());
+        qv::QVSettingsFile::resetShared();
+        engine::Table sounds;
+        for (const char* key : {game::kButtonSound1, game::kLevelUpBarSound, game::kLevelUpSound})
+            sounds.set(key, engine::Table{{"file", std::string(key) + ".wav"}});
+        qv::QVAudio::load({.config = sounds, .backend = &audio, .resources = "/res"});
+        game::setBlockSoundPlayer([](const std::string&, double) {});
+        engine::random().seed(9);
+
+        game::LevelManager::init();
+        game::createGameLevelsManager(
+            game::GameLevels::load(game::GameLevels::fileInResources(resourceRoot())));
+    }
+
+    void TearDown() override {
+        engine::sceneManager().reset();
+        qv::QVTransitionImproved::cancelAll();
+        qv::QVTimer::cancelAll();
+        engine::input::router().reset();
+        game::setBlockSoundPlayer({});
+        game::setGameLevelsManager(nullptr);
+        qv::QVAudio::resetShared();
+        qv::QVSettingsFile::resetShared();
+        qv::clearQVConfigs();
+        engine::paths().setDocuments("");
+        std::error_code ignored;
+        std::filesystem::remove_all(documents_, ignored);
+    }
+
+    static void advance(double ms) { engine::runtime().advanceMs(ms); }
+    static void frame() { engine::runtime().advanceFrames(1); }
+
+    // A screen that records its visits.
+    void standIn(const std::string& path) {
+        auto screen = engine::sceneManager().newScene();
+        screen->handlers.sceneCreated = [this, path](engine::Screen&, const engine::SceneEvent& e) {
+            visits.push_back({path, e.params});
+        };
+        engine::sceneManager().registerScene(path, screen);
+    }
+
+    // Times the title was played.
+    size_t plays(const std::string& title) const { return audio.countCalls("play /res/" + title + ".wav"); }
+
+    // A press and release at the point, like a tap of the finger.
+    static void tap(double x, double y) {
+        testsupport::touch(engine::input::TouchPhase::began, x, y);
+        testsupport::touch(engine::input::TouchPhase::ended, x, y);
+    }
+    static void tapCentre(const engine::DisplayObject& object) {
+        const auto b = object.contentBounds();
+        tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    }
+    static bool key(engine::input::KeyPhase phase, const std::string& name = "back") {
+        engine::input::KeyEvent e;
+        e.keyName = name;
+        e.phase = phase;
+        return engine::input::router().dispatchKey(e);
+    }
+
+    // A headless window of 640 x 960 pixels (the "-ipad" art at scale 2) that the scene manager
+    // and touches now use, for screenshots.
+    std::unique_ptr<engine::Backend> openWindow() {
+        auto backend = engine::Backend::create({.headless = true, .windowWidth = 640, .windowHeight = 960});
+        if (!backend) return backend;
+        engine::display().setResourceDirectory(resourceRoot());
+        qv::loadScreenDimensions();
+        qv::loadUtil({.deviceScale = 2, .seed = 5, .resources = resourceRoot()});
+        game::Style::unload();
+        game::SpriteBlock::unload();
+        engine::input::router().setRoot(backend->stageRef());
+        engine::sceneManager().reset();
+        engine::sceneManager().setRoot(backend->stageRef());
+        engine::sceneManager().setPurgeOnSceneChange(true);
+        return backend;
+    }
+    // Draws a frame and writes it to <build>/gallery/<name>.png.
+    static bool shoot(engine::Backend& backend, const std::string& name) {
+        const auto dir = std::filesystem::path(PLIMMETS_BINARY_DIR) / "gallery";
+        std::filesystem::create_directories(dir);
+        backend.drawFrame();
+        return backend.screenshot((dir / (name + ".png")).string());
+    }
+
+    engine::audio::RecordingAudioBackend audio;
+    std::shared_ptr<engine::Stage> stage;
+    std::vector<Visit> visits;
+
+  private:
+    std::filesystem::path documents_;
+    engine::Connection sprites_;
+};
+
+}  // namespace screentest
