@@ -10,7 +10,10 @@
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenGame/ScreenGame.h"
 #include "game/Screens/ScreenGameOver/ScreenGameOver.h"
+#include "game/Screens/ScreenLevelSelection/ScreenLevelSelection.h"
 #include "game/Screens/ScreenPause/ScreenPause.h"
+#include "game/Screens/ScreenSettings/ScreenSettings.h"
+#include "game/Screens/ScreenTutorial/ScreenTutorial.h"
 #include "game/config.h"
 #include "game/fixture1.h"
 
@@ -30,6 +33,9 @@ void registerScreens() {
     registerGameScene();
     registerScreenPause();
     registerScreenGameOver();
+    registerScreenLevelSelection();
+    registerScreenTutorial();
+    registerScreenSettings();
     auto& scenes = engine::sceneManager();
     if (!scenes.hasScene(kEngineTestScene)) {
         auto screen = scenes.newScene();

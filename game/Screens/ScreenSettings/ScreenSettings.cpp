@@ -1,0 +1,263 @@
+#include "game/Screens/ScreenSettings/ScreenSettings.h"
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/display/Shapes.h"
+#include "engine/display/Text.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
+#include "game/Constants.h"
+#include "game/QVConfig.h"
+#include "game/Screens/Style.h"
+#include "game/Sprites/SpriteBlock.h"
+#include "qvlibrary/QVAudio.h"
+#include "qvlibrary/QVScreenDimensions.h"
+#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/QVTransitionImproved.h"
+
+namespace game {
+
+namespace {
+
+using engine::Color;
+using engine::Group;
+using Parts = ScreenSettings::Parts;
+
+struct Visit {
+    std::unique_ptr<qv::ImprovedTransitionControls> tweens;
+    engine::Connection backKey;
+    engine::Connection swallow;
+    std::weak_ptr<Group> view;
+};
+
+Visit& visit() {
+    static Visit v;
+    return v;
+}
+
+Parts& mutableParts() {
+    static Parts p;
+    return p;
+}
+
+qv::QVAudio& audio() {
+    return qv::QVAudio::shared();
+}
+
+// Breathing: endless linear tweens of both scales to values drawn between a and b.
+void scaleLoop(const std::weak_ptr<engine::DisplayObject>& weak, double time, double a, double b) {
+    auto object = weak.lock();
+    if (!object || !object->isAlive() || !visit().tweens) return;
+    double sx = a + (b - a) * engine::random().real();
+    double sy = a + (b - a) * engine::random().real();
+    auto tween = qv::QVTransitionImproved::to(
+        object, {.xScale = sx, .yScale = sy, .time = time, .onComplete = [weak, time, a, b] {
+                     scaleLoop(weak, time, a, b);
+                 }});
+    if (tween) visit().tweens->startTransition(tween);
+}
+
+// The weekly reminder's switch. The reminder itself is scheduled by a component this build
+// lacks, so only the stored switch changes.
+bool localNotificationsEnabled() {
+    engine::Value v = qv::QVSettings().read(ScreenSettings::kLocalNotificationsEnabledKey);
+    return v.isBoolean() ? v.asBoolean() : true;
+}
+
+// Moves the switch to its other state and answers the new state's value.
+bool flip(const std::shared_ptr<qv::QVStateButton::StateButton>& button) {
+    if (!button) return false;
+    button->goToNextState();
+    const engine::Value& state = button->currentState();
+    return state.isBoolean() && state.asBoolean();
+}
+
+void toggleBGM() {
+    bool on = flip(mutableParts().bgmButton);
+    audio().setEnableBgm(on);
+    audio().playSound(kBGMGame, 0.3);
+    audio().playSound(kButtonSound1);
+}
+
+void toggleSFX() {
+    bool on = flip(mutableParts().sfxButton);
+    audio().setEnableSfx(on);
+    audio().playSound(kButtonSound1);
+}
+
+void toggleLocalNotifications() {
+    bool on = flip(mutableParts().localNotificationsButton);
+    qv::QVSettings().write(ScreenSettings::kLocalNotificationsEnabledKey, on);
+    audio().playSound(kButtonSound1);
+    engine::log::warning(on ? "WARNING : ScreenSettings : toggleLocalNotifications - registerIfEnabled - "
+                              "local notifications is not available"
+                            : "WARNING : ScreenSettings : toggleLocalNotifications - unregisterAll - "
+                              "local notifications is not available");
+}
+
+// Lays a touch swallower over the view so that nothing reacts while it fades out.
+void disableUI() {
+    auto view = visit().view.lock();
+    if (!view || mutableParts().touchSwallower) return;
+    auto b = view->contentBounds();
+    auto topLeft = view->contentToLocal(b.xMin, b.yMin);
+    auto rect = engine::Rect::create({.x = topLeft.x,
+                                      .y = topLeft.y,
+                                      .width = b.width(),
+                                      .height = b.height(),
+                                      .fill = {0, 0, 0, 0},
+                                      .referencePoint = engine::ReferencePoint::topLeft});
+    rect->isHitTestable = true;
+    view->insert(rect);
+    visit().swallow =
+        engine::input::addTouchListener(rect, [](const engine::input::TouchEvent&) { return true; });
+    mutableParts().touchSwallower = rect;
+}
+
+void backButtonEvent() {
+    disableUI();
+    audio().playSound(kButtonSound1);
+    engine::sceneManager().hideOverlay({.effect = "crossFade", .time = ScreenSettings::kCloseMs});
+}
+
+bool backKey(const engine::input::KeyEvent& event) {
+    if (!event.isBack() || event.phase != engine::input::KeyPhase::up) return false;
+    backButtonEvent();
+    return true;
+}
+
+Style::ButtonParams switchState(const char* normal, const char* pressed,
+                                const std::function<void()>& action) {
+    return {.id = normal,
+            .defaultImage = normal,
+            .overImage = pressed,
+            .onRelease = [action](const engine::widget::ButtonEvent&) { action(); }};
+}
+
+std::shared_ptr<Group> addRow(Group& view, const char* caption, double size, double y, bool initial,
+                              const std::function<void()>& action,
+                              std::shared_ptr<qv::QVStateButton::StateButton>& button) {
+    auto row = Group::create();
+    auto text = engine::Text::create({.text = caption,
+                                      .font = Style::defaultFont(),
+                                      .size = size,
+                                      .color = Color{215, 145, 255, 255},
+                                      .referencePoint = engine::ReferencePoint::topLeft});
+    row->insert(text);
+    scaleLoop(text, 1000, 0.95, 1);
+
+    auto [w, h] =
+        qv::imageFromImageSheetSize(Style::generalSheet(), Style::generalSheetInfo(), "bt_yes_notpressed");
+    (void)h;
+    button = Style::addStateButton(
+        *row,
+        {.states = {{.state = true, .button = switchState("bt_yes_notpressed", "bt_yes_pressed", action)},
+                    {.state = false, .button = switchState("bt_no_notpressed", "bt_no_pressed", action)}},
+         .initialState = initial,
+         .x = 200 - w / 2,
+         .y = text->height() / 2 + 2});
+    scaleLoop(button, 1000, 0.95, 1);
+
+    row->setReferencePoint(engine::ReferencePoint::center);
+    row->x = qv::centerX() - qv::screenLeft();
+    row->y = y;
+    view.insert(row);
+    return row;
+}
+
+void build(Group& view) {
+    Parts& parts = mutableParts();
+    parts = {};
+    visit().tweens = std::make_unique<qv::ImprovedTransitionControls>();
+    visit().view = std::static_pointer_cast<Group>(view.self());
+    audio().loadSoundGroup(kGeneralSoundGroup);
+
+    auto bg = Style::newTiledImage({.imageName = std::string(generalResourcesFolder) + "back_tile.png",
+                                    .imageWidth = 128,
+                                    .imageHeight = 128,
+                                    .width = qv::screenWidth(),
+                                    .height = qv::screenHeight()});
+    bg->x = qv::centerX(), bg->y = qv::centerY();
+    view.insert(bg);
+
+    auto border =
+        Style::addBorder(view, {.topLeftCorner = Style::BorderPiece{.imageName = "corner_topleft"},
+                                .topRightCorner = Style::BorderPiece{.imageName = "corner_topright"},
+                                .bottomRightCorner = Style::BorderPiece{.imageName = "corner_botright"},
+                                .bottomLeftCorner = Style::BorderPiece{.imageName = "corner_botleft"}});
+    border->x = qv::centerX();
+    border->y = qv::screenBottom() - border->height() / 2;
+    border->alpha = 0.5;
+    scaleLoop(border, 1000, 1, 1.1);
+
+    scaleLoop(Style::addScreenTitle(view, {.title = "OPTIONS"}), 1000, 0.98, 1.05);
+
+    static const char* const sequences[] = {kRedBlockSelectedSequence,   kOrangeBlockSelectedSequence,
+                                            kGreenBlockSelectedSequence, kBlueBlockSelectedSequence,
+                                            kAquaBlockSelectedSequence,  kPurpleBlockSelectedSequence};
+    int64_t left = engine::random().integer(0, 5), right = left;
+    while (right == left) right = engine::random().integer(0, 5);
+    auto corner = [&view](const char* sequence, double x, double rotation) {
+        auto block = SpriteBlock::create();
+        if (!block) return;
+        block->setSequence(sequence);
+        block->play();
+        block->x = x, block->y = qv::screenTop() + 35;
+        block->rotation = rotation;
+        view.insert(block);
+        scaleLoop(block, 400, 1.05, 0.85);
+    };
+    corner(sequences[left], qv::screenLeft() + 35, -10);
+    corner(sequences[right], qv::screenRight() - 35, 10);
+
+    parts.backButton = Style::addButton(
+        view, {.id = "btBack",
+               .defaultImage = "bt_blue_notpressed",
+               .overImage = "bt_blue_pressed",
+               .label = "BACK",
+               .labelColor = {.defaultColor = Color{0, 0, 0, 255}, .over = Color{136, 204, 255, 255}},
+               .onRelease = [](const engine::widget::ButtonEvent&) { backButtonEvent(); },
+               .x = qv::screenLeft() + 50,
+               .y = qv::screenBottom() - 43,
+               .yOffset = 0});
+    scaleLoop(parts.backButton, 1000, 0.95, 1);
+
+    parts.rows[0] = addRow(view, "MUSIC:", 25, 120, audio().getEnableBgm(), toggleBGM, parts.bgmButton);
+    parts.rows[1] = addRow(view, "SOUND:", 25, 195, audio().getEnableSfx(), toggleSFX, parts.sfxButton);
+    parts.rows[2] = addRow(view, "ALERTS:", 23, 270, localNotificationsEnabled(), toggleLocalNotifications,
+                           parts.localNotificationsButton);
+}
+
+void stop() {
+    if (visit().tweens) visit().tweens->cancelAllTransitions();
+    visit().backKey.disconnect();
+}
+
+}  // namespace
+
+const Parts& ScreenSettings::parts() {
+    return mutableParts();
+}
+
+void registerScreenSettings() {
+    auto& scenes = engine::sceneManager();
+    if (scenes.hasScene(settingsScreenModule)) return;
+    auto screen = scenes.newScene();
+    screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent&) { build(*s.view()); };
+    screen->handlers.sceneEntered = [](engine::Screen&, const engine::SceneEvent&) {
+        visit().backKey = engine::input::addKeyListener(backKey);
+    };
+    screen->handlers.sceneWillExit = [](engine::Screen&, const engine::SceneEvent&) { stop(); };
+    screen->handlers.sceneDestroyed = [](engine::Screen&, const engine::SceneEvent&) {
+        stop();
+        visit().tweens.reset();
+        visit().swallow.disconnect();
+        mutableParts() = {};
+    };
+    scenes.registerScene(settingsScreenModule, screen);
+}
+
+}  // namespace game

@@ -1,0 +1,137 @@
+// The tutorial overlay: its pages one after another, what passing the last one records, the
+// continuation or the close, and a picture of it.
+
+#include "game/Screens/ScreenTutorial/ScreenTutorial.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/backend/Backend.h"
+#include "engine/core/Log.h"
+#include "tests/game/screenlevelselection/LevelSelectionFixture.h"
+
+namespace {
+
+using game::ScreenTutorial::parts;
+
+constexpr const char* kHost = "test.Host";
+
+class ScreenTutorial : public levelselecttest::LevelSelectionFixture {
+  protected:
+    void SetUp() override {
+        LevelSelectionFixture::SetUp();
+        standIn(kHost);
+        game::registerScreenTutorial();
+        engine::sceneManager().gotoScene(kHost);
+        advance(600);
+    }
+    void openTutorial(engine::Table params = {}) {
+        ASSERT_TRUE(engine::sceneManager().showOverlay(
+            game::tutorialScreenModule,
+            {.effect = "crossFade", .time = 400, .params = params, .isModal = true}));
+        advance(450);
+    }
+    void next() {
+        auto c = centreOf(*parts().nextButton);
+        tap(c.x, c.y, engine::runtime().frameTime());
+    }
+};
+
+TEST_F(ScreenTutorial, ShowsTheSevenPagesOneAfterAnother) {
+    engine::log::Capture log;
+    openTutorial();
+    EXPECT_EQ(log.count("WARNING : ScreenTutorial : sceneEntered - analytics is not available"), 1u);
+    auto p = parts();
+    EXPECT_EQ(p.state, game::kTutorialState0);
+    ASSERT_TRUE(p.currentTutorial && p.creature && p.nextButton);
+    EXPECT_EQ(p.nextButton->id(), "btCredits");
+    EXPECT_EQ(p.nextButton->getLabel(), "NEXT");
+    EXPECT_TRUE(p.creature->isPlaying());
+    EXPECT_DOUBLE_EQ(p.currentTutorial->x, qv::centerX());
+    EXPECT_DOUBLE_EQ(p.currentTutorial->y, qv::centerY() + 12);
+    EXPECT_DOUBLE_EQ(p.currentTutorial->width(), 297);
+    EXPECT_DOUBLE_EQ(p.currentTutorial->height(), 342);
+    EXPECT_EQ(plays(game::kButtonSound1), 1u);
+
+    const char* states[] = {game::kTutorialState1, game::kTutorialState2, game::kTutorialState3,
+                            game::kTutorialState4, game::kTutorialState5, game::kTutorialState6};
+    for (size_t i = 0; i < 6; ++i) {
+        auto before = parts().currentTutorial;
+        next();
+        EXPECT_EQ(parts().state, states[i]);
+        EXPECT_FALSE(before->isAlive());
+        EXPECT_TRUE(parts().currentTutorial->isAlive());
+        EXPECT_EQ(plays(game::kButtonSound1), i + 2);
+    }
+    EXPECT_EQ(engine::Value(), qv::QVSettings().read(game::kDidShowTutorialKey));
+}
+
+TEST_F(ScreenTutorial, PassingTheLastPageRecordsItAndCloses) {
+    openTutorial();
+    for (int i = 0; i < 7; ++i) next();
+    EXPECT_EQ(parts().state, game::kTutorialStateFinal);
+    EXPECT_EQ(parts().currentTutorial, nullptr);
+    EXPECT_EQ(qv::QVSettings().read(game::kDidShowTutorialKey), engine::Value(true));
+    EXPECT_EQ(plays(game::kButtonSound1), 8u);  // seven pages and the close
+    ASSERT_TRUE(parts().touchSwallower);
+
+    // The fade runs 500 ms; NEXT meanwhile reaches nothing.
+    advance(300);
+    next();
+    EXPECT_EQ(plays(game::kButtonSound1), 8u);
+    EXPECT_EQ(engine::sceneManager().overlayName(), game::tutorialScreenModule);
+    advance(300);
+    EXPECT_EQ(engine::sceneManager().overlayName(), "");
+    EXPECT_EQ(engine::sceneManager().currentSceneName(), kHost);
+}
+
+TEST_F(ScreenTutorial, ACallerContinuationRunsInsteadOfTheClose) {
+    int continued = 0;
+    openTutorial({{"callback", engine::Value::function([&](const engine::ValueList&) {
+                       ++continued;
+                       return engine::Value();
+                   })}});
+    for (int i = 0; i < 7; ++i) next();
+    EXPECT_EQ(continued, 1);
+    EXPECT_EQ(plays(game::kButtonSound1), 7u);
+    EXPECT_EQ(qv::QVSettings().read(game::kDidShowTutorialKey), engine::Value(true));
+    next();  // past the end: nothing more
+    EXPECT_EQ(continued, 1);
+    advance(600);
+    EXPECT_EQ(engine::sceneManager().overlayName(), game::tutorialScreenModule);
+
+    // A new opening starts at the first page again.
+    engine::sceneManager().hideOverlay({});
+    advance(600);
+    openTutorial();
+    EXPECT_EQ(parts().state, game::kTutorialState0);
+}
+
+// A picture of the overlay at scale 2 over a plain scene: <build>/gallery/tutorial.png.
+TEST_F(ScreenTutorial, DrawsAFinishedOverlay) {
+    auto backend = engine::Backend::create({.headless = true, .windowWidth = 640, .windowHeight = 960});
+    ASSERT_NE(backend, nullptr);
+    engine::sceneManager().reset();
+    qv::loadScreenDimensions();
+    qv::loadUtil({.deviceScale = 2, .seed = 5, .resources = levelselecttest::resourceRoot()});
+    game::Style::unload();
+    engine::input::router().setRoot(backend->stageRef());
+    engine::sceneManager().setRoot(backend->stageRef());
+    standIn(kHost);
+    game::registerScreenTutorial();
+    engine::sceneManager().gotoScene(kHost);
+    advance(600);
+    openTutorial();
+    next();
+    advance(300);
+    backend->drawFrame();
+    auto out = std::filesystem::path(PLIMMETS_BINARY_DIR) / "gallery" / "tutorial.png";
+    std::filesystem::create_directories(out.parent_path());
+    ASSERT_TRUE(backend->screenshot(out.string()));
+    EXPECT_GT(std::filesystem::file_size(out), 10000u);
+    engine::sceneManager().reset();
+    engine::input::router().reset();
+}
+
+}  // namespace
