@@ -1,6 +1,5 @@
 #include "game/Startup.h"
 
-#include "engine/display/TestScene.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Paths.h"
@@ -8,9 +7,12 @@
 #include "game/GameLevels.h"
 #include "game/QV.h"
 #include "game/QVConfig.h"
+#include "game/Screens/ScreenCredits/ScreenCredits.h"
 #include "game/Screens/ScreenGame/ScreenGame.h"
 #include "game/Screens/ScreenGameOver/ScreenGameOver.h"
+#include "game/Screens/ScreenHome/ScreenHome.h"
 #include "game/Screens/ScreenLevelSelection/ScreenLevelSelection.h"
+#include "game/Screens/ScreenLobby/ScreenLobby.h"
 #include "game/Screens/ScreenPause/ScreenPause.h"
 #include "game/Screens/ScreenSettings/ScreenSettings.h"
 #include "game/Screens/ScreenTutorial/ScreenTutorial.h"
@@ -26,30 +28,22 @@ engine::Connection& captureBackKeyConnection() {
     return connection;
 }
 
-// Until the home screen is built, the game opens on the engine's test scene.
-constexpr const char* kEngineTestScene = "engine.TestScene";
-
 void registerScreens() {
+    registerScreenHome();
+    registerScreenLobby();
+    registerScreenCredits();
+    registerScreenSettings();
+    registerScreenTutorial();
+    registerScreenLevelSelection();
     registerGameScene();
     registerScreenPause();
     registerScreenGameOver();
-    registerScreenLevelSelection();
-    registerScreenTutorial();
-    registerScreenSettings();
-    auto& scenes = engine::sceneManager();
-    if (!scenes.hasScene(kEngineTestScene)) {
-        auto screen = scenes.newScene();
-        screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent&) {
-            engine::TestScene::build(*s.view());
-        };
-        scenes.registerScene(kEngineTestScene, screen);
-    }
 }
 
 }  // namespace
 
 const char* firstScreenModule() {
-    return kEngineTestScene;
+    return homeScreenModule;
 }
 
 void installCaptureBackKey() {

@@ -14,7 +14,7 @@ namespace game {
 
 struct StartupParams {
     std::string servicesFile = {};      // --services; empty: the usual search (QVConfig.h)
-    std::string firstScreen = {};       // empty: the home screen (the engine test scene until it exists)
+    std::string firstScreen = {};       // empty: the home screen
     std::optional<uint64_t> seed = {};  // --seed; absent: the wall clock
     std::string platform = {};          // --platform; empty: this machine's
 };

@@ -9,6 +9,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Paths.h"
+#include "game/Constants.h"
 #include "game/QV.h"
 #include "game/Startup.h"
 #include "qvlibrary/QVConfigRegistry.h"
@@ -51,16 +52,18 @@ TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront)
     EXPECT_TRUE(sceneManager().purgeOnSceneChange());
     EXPECT_EQ(sceneManager().currentSceneName(), game::firstScreenModule());
 
-    // The back key never leaves the application from a screen that does not answer it.
+    // Home answers the back key itself; every other screen has it swallowed unless it answers.
+    EXPECT_EQ(sceneManager().currentSceneName(), game::homeScreenModule);
+    EXPECT_FALSE(game::captureBackKeyInstalled());
+    EXPECT_TRUE(sceneManager().gotoScene(game::lobbyScreenModule));
+    runtime().advanceMs(1000);
+    EXPECT_EQ(sceneManager().currentSceneName(), game::lobbyScreenModule);
+    EXPECT_TRUE(game::captureBackKeyInstalled());
     bool left = false;
     input::router().setDefaultBackAction([&] { left = true; });
-    EXPECT_TRUE(game::captureBackKeyInstalled());
-    EXPECT_TRUE(input::router().dispatchKey({.keyName = "back", .phase = input::KeyPhase::up}));
+    EXPECT_TRUE(input::router().dispatchKey({.keyName = "back", .phase = input::KeyPhase::down}));
     EXPECT_FALSE(left);
     EXPECT_FALSE(input::router().dispatchKey({.keyName = "a", .phase = input::KeyPhase::up}));
-    game::removeCaptureBackKey();
-    input::router().dispatchKey({.keyName = "back", .phase = input::KeyPhase::up});
-    EXPECT_TRUE(left);
 
     sceneManager().reset();
     input::router().reset();

@@ -1,4 +1,4 @@
-// The same scene drawn in a real window (under Xvfb) and headless looks the same.
+// The first screen drawn in a real window (under Xvfb) and headless looks the same.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -28,13 +28,13 @@ struct Surface {
 
 }  // namespace
 
-TEST(WindowUnderXvfb, DrawsTheTestSceneAsHeadlessDoes) {
+TEST(WindowUnderXvfb, DrawsTheFirstScreenAsHeadlessDoes) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     fs::path dir = fs::temp_directory_path() / "plimmets-xvfb-test";
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string game = std::string(PLIMMETS_BINARY_DIR) +
-                             "/plimmets --frames 20 --window 2 --documents '" + dir.string() + "' ";
+                             "/plimmets --frames 1 --seed 3 --window 2 --documents '" + dir.string() + "' ";
     // SDL's X11 and D-Bus start-up keeps a few bytes for the life of the process; that is not ours
     // to report (the headless runs check our own memory).
     const std::string env = "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 ";
@@ -71,7 +71,8 @@ TEST(WindowUnderXvfb, DrawsTheTestSceneAsHeadlessDoes) {
             }
             if (worst > 16) ++differing;
         }
-    // Beyond edges, only the sprite, which runs on real time in the window, may show another frame.
-    EXPECT_LT(differing, blocks / 16) << differing << " of " << blocks << " blocks differ";
+    // Beyond edges, only what breathes on real time in the window (the buttons, the logo) may stand
+    // elsewhere; a missing layer, a wrong scale or a shifted letterbox differs far more.
+    EXPECT_LT(differing, blocks / 8) << differing << " of " << blocks << " blocks differ";
     fs::remove_all(dir);
 }

@@ -1,0 +1,47 @@
+#pragma once
+// MenuDecor: the pieces and motions the menu screens (home, game modes, credits) share: the
+// breathing and swinging loops, the tiled background, the faded corner frame, the two corner
+// creatures, the click, and the line for an online service this build does not have.
+
+#include <memory>
+#include <string>
+
+#include "engine/display/Group.h"
+#include "engine/display/Sprite.h"
+#include "qvlibrary/QVTransitionImproved.h"
+
+namespace game::MenuDecor {
+
+// Breathing: each cycle tweens xScale and yScale, linearly over `time` ms, to values drawn
+// separately between a and b, then starts the next. Ends when the controls cancel their tweens
+// or the object is removed.
+void scaleLoop(qv::ImprovedTransitionControls& controls, const engine::DisplayObjectRef& object, double time,
+               double a, double b);
+
+// Swinging: rotation to +angle, then to -angle, and so on, each leg taking msPerDegree times the
+// degrees it turns.
+void rotateLoop(qv::ImprovedTransitionControls& controls, const engine::DisplayObjectRef& object,
+                double msPerDegree, double angle);
+
+// The back tile over the whole visible screen, centred.
+engine::DisplayObjectRef addBackground(engine::Group& view);
+
+// The corner frame at half alpha, its bottom on the screen's bottom edge, breathing.
+engine::DisplayObjectRef addCornerBorder(engine::Group& view, qv::ImprovedTransitionControls& controls);
+
+struct CornerBlocks {
+    std::shared_ptr<engine::Sprite> left, right;
+};
+// Two block creatures in the top corners, tilted outward, each playing a different "selected"
+// sequence drawn at random, breathing 400 ms between 0.85 and 1.05.
+CornerBlocks addCornerBlocks(engine::Group& view, qv::ImprovedTransitionControls& controls);
+
+// The six sequences the corner blocks draw from.
+const std::vector<std::string>& cornerSequences();
+
+void playClick();
+
+// "WARNING : <screen> : <action> - <service> is not available"
+void serviceNotAvailable(const std::string& screen, const std::string& action, const std::string& service);
+
+}  // namespace game::MenuDecor

@@ -1,0 +1,196 @@
+#include "game/Screens/ScreenHome/ScreenHome.h"
+
+#include "engine/input/Input.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "game/Constants.h"
+#include "game/QVConfig.h"
+#include "game/Screens/ScreenHome/MenuDecor.h"
+#include "game/Screens/Style.h"
+#include "game/Startup.h"
+#include "qvlibrary/QVAudio.h"
+#include "qvlibrary/QVScreenDimensions.h"
+#include "qvlibrary/QVTransitionImproved.h"
+#include "qvlibrary/QVUtil.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kScreen = "ScreenHome";
+constexpr double kOpenFadeMs = 400;
+
+struct View : ScreenHome::ViewParts {
+    qv::ImprovedTransitionControls transitions;
+    engine::Connection backKey;
+};
+
+std::unique_ptr<View>& current() {
+    static std::unique_ptr<View> v;
+    return v;
+}
+
+// Analytics has no service in this build; the event is named in the line instead.
+void logEvent(const std::string& event) {
+    MenuDecor::serviceNotAvailable(kScreen, event, "analytics");
+}
+
+void play() {
+    MenuDecor::playClick();
+    engine::sceneManager().gotoScene(lobbyScreenModule, {.effect = "crossFade", .time = kOpenFadeMs});
+}
+
+void options() {
+    MenuDecor::playClick();
+    logEvent("ScreenSettings");
+    engine::sceneManager().showOverlay(settingsScreenModule,
+                                       {.effect = "crossFade", .time = kOpenFadeMs, .isModal = true});
+}
+
+void credits() {
+    MenuDecor::playClick();
+    logEvent("ScreenShop");
+    engine::sceneManager().showOverlay(creditsScreenModule,
+                                       {.effect = "crossFade", .time = kOpenFadeMs, .isModal = true});
+}
+
+void moreGames() {
+    MenuDecor::playClick();
+    logEvent("moreGames");
+    MenuDecor::serviceNotAvailable(kScreen, "moreGames", "more games");
+}
+
+void share() {
+    MenuDecor::playClick();
+    logEvent("facebook");
+    MenuDecor::serviceNotAvailable(kScreen, "postToWall", "Facebook");
+}
+
+void leaderboard() {
+    MenuDecor::playClick();
+    logEvent("gameCenter");
+    MenuDecor::serviceNotAvailable(kScreen, "showLeaderboard", "game network");
+}
+
+// The exit event first, so that every store saves, then the run loop ends.
+void leaveApplication() {
+    engine::runtime().exit();
+}
+
+// The home screen takes the back key while it is in front; everywhere else the swallower has it.
+void takeBackKey(View& v) {
+    v.backKey = engine::input::addKeyListener([](const engine::input::KeyEvent& e) {
+        if (!e.isBack()) return false;
+        if (e.phase == engine::input::KeyPhase::up) leaveApplication();
+        return true;
+    });
+    removeCaptureBackKey();
+}
+
+void giveBackKey(View& v) {
+    v.backKey.disconnect();
+    installCaptureBackKey();
+}
+
+engine::widget::ButtonCallback action(void (*fn)()) {
+    return [fn](const engine::widget::ButtonEvent&) {
+        if (current()) fn();
+    };
+}
+
+void buildLogo(View& v, engine::Group& view) {
+    auto logo = engine::Group::create();
+    logo->x = qv::centerX();
+    logo->y = qv::screenTop() + 80;
+    view.insert(logo);
+    v.logo = logo;
+
+    struct Piece {
+        const char* frame;
+        double x, y;
+    };
+    static constexpr Piece pieces[] = {{"logo_back", 0, 0},        {"logo_letter2", -81, -10},
+                                       {"logo_letter1", -120, 17}, {"logo_letter4", 3, 6},
+                                       {"logo_letter3", -40, 7},   {"logo_letter6", 90, 8},
+                                       {"logo_letter5", 51, 6},    {"logo_letter7", 121, 2}};
+    for (const auto& p : pieces) {
+        auto image = qv::imageFromImageSheet(Style::generalSheet(), Style::generalSheetInfo(), p.frame);
+        if (!image) continue;
+        image->x = p.x;
+        image->y = p.y;
+        logo->insert(image);
+        MenuDecor::scaleLoop(v.transitions, image, 1000, 1, 1.05);
+    }
+}
+
+void build(engine::Group& view) {
+    auto& v = current();
+    v = std::make_unique<View>();
+
+    v->background = MenuDecor::addBackground(view);
+    v->border = MenuDecor::addCornerBorder(view, v->transitions);
+    buildLogo(*v, view);
+
+    auto button = [&](const char* id, const char* frame, double x, double y, double a, double b,
+                      void (*fn)()) {
+        auto bt = Style::addButton(view, {.id = id,
+                                          .defaultImage = std::string("bt_") + frame + "_notpressed",
+                                          .overImage = std::string("bt_") + frame + "_pressed",
+                                          .onRelease = action(fn),
+                                          .x = x,
+                                          .y = y});
+        MenuDecor::scaleLoop(v->transitions, bt, 1000, a, b);
+        return bt;
+    };
+    const double cx = qv::centerX(), cy = qv::centerY();
+    v->credits = button("btCredits", "credits", cx, qv::screenBottom() - 17, 1, 1.05, credits);
+    v->moreGames = button("btMoreGames", "moregames", cx, cy + 142, 1, 1.05, moreGames);
+    v->settings = button("btSettings", "options", cx + 59, cy + 42, 0.95, 1, options);
+    v->play = button("btPlay", "play", cx - 10, cy - 29, 0.95, 1, play);
+    v->gameCenter = button("btGameCenter", "gamecenter", qv::screenLeft() + 36, qv::screenBottom() - 78, 1,
+                           1.05, leaderboard);
+    v->facebook =
+        button("btFacebook", "facebook2", qv::screenRight() - 36, qv::screenBottom() - 78, 1, 1.05, share);
+}
+
+}  // namespace
+
+const ScreenHome::ViewParts* ScreenHome::parts() {
+    return current().get();
+}
+
+void registerScreenHome() {
+    auto& scenes = engine::sceneManager();
+    if (scenes.hasScene(homeScreenModule)) return;
+    scenes.registerScene(homeScreenModule, []() {
+        qv::QVAudio::shared().loadSoundGroup(kGeneralSoundGroup);
+        auto screen = engine::sceneManager().newScene();
+        screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent&) {
+            build(*s.view());
+        };
+        screen->handlers.sceneEntered = [](engine::Screen&, const engine::SceneEvent&) {
+            // Back from the game modes the music is still playing: asking again would fail.
+            auto& audio = qv::QVAudio::shared();
+            if (audio.channelsOf(kBGMGame).empty()) audio.playSound(kBGMGame, 0.3);
+            if (auto& v = current()) takeBackKey(*v);
+        };
+        screen->handlers.sceneWillExit = [](engine::Screen&, const engine::SceneEvent&) {
+            if (auto& v = current()) {
+                v->transitions.cancelAllTransitions();
+                giveBackKey(*v);
+            }
+        };
+        screen->handlers.sceneDestroyed = [](engine::Screen&, const engine::SceneEvent&) {
+            current().reset();
+        };
+        screen->handlers.overlayOpened = [](engine::Screen&, const engine::SceneEvent&) {
+            if (auto& v = current()) giveBackKey(*v);
+        };
+        screen->handlers.overlayClosed = [](engine::Screen&, const engine::SceneEvent&) {
+            if (auto& v = current()) takeBackKey(*v);
+        };
+        return screen;
+    });
+}
+
+}  // namespace game

@@ -1,0 +1,191 @@
+#pragma once
+// A fresh world for the menu screens: its own documents folder and settings store, a new runtime
+// on the virtual clock, the generated assets, a stage that both the scene manager and touches
+// use, the audio manager over a recording backend, the back-key swallower, and stand-in screens
+// for the paths other screens own, which record how they were reached. With a headless backend
+// (scale 2) the stage can be drawn to a PNG under <build>/gallery/.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/backend/Backend.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/display/BitmapFont.h"
+#include "engine/display/Display.h"
+#include "engine/display/Sprite.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/Paths.h"
+#include "game/Constants.h"
+#include "game/QVConfig.h"
+#include "game/Screens/Style.h"
+#include "game/Sprites/SpriteBlock.h"
+#include "game/Sprites/SpriteTutorial.h"
+#include "game/Startup.h"
+#include "qvlibrary/QVAudio.h"
+#include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/QVScreenDimensions.h"
+#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/QVTimer.h"
+#include "qvlibrary/QVTransitionImproved.h"
+#include "qvlibrary/QVUI.h"
+#include "qvlibrary/QVUtil.h"
+#include "tests/support/Touch.h"
+
+namespace menutest {
+
+inline std::string resourceRoot() {
+    return std::filesystem::path(PLIMMETS_ASSETS_DIR).parent_path().string();
+}
+
+// How a stand-in screen was reached.
+struct Visit {
+    std::string path;
+    engine::Table params;
+};
+
+class MenuFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "plimmets-menu-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        documents_ = pattern;
+        engine::paths().setDocuments(documents_.string());
+        engine::Runtime::reset();
+        engine::display().reset();
+        engine::input::router().reset();
+        engine::sceneManager().reset();
+        if (withBackend) {
+            backend_ = engine::Backend::create({.headless = true, .windowWidth = 640, .windowHeight = 960});
+            ASSERT_NE(backend_, nullptr);
+            stage = backend_->stageRef();
+        } else {
+            stage = engine::Stage::create();
+        }
+        prepare(withBackend ? 2 : 1);
+        engine::input::router().setRoot(stage);
+        engine::sceneManager().setRoot(stage);
+        engine::sceneManager().setPurgeOnSceneChange(true);
+        spriteClock_ = engine::runSpritesOnFrames(engine::runtime());
+
+        qv::clearQVConfigs();
+        qv::setQVConfig(qv::QVSettingsFile::kConfigName, engine::Table());
+        qv::QVSettingsFile::resetShared();
+        qv::QVAudio::resetShared();
+        qv::QVAudio::load({.config = game::soundTable(), .backend = &audio, .resources = resourceRoot()});
+        qv::QVAudio::shared().loadSoundGroup(game::kGeneralSoundGroup);  // as the home screen does
+        engine::random().seed(5);
+        game::installCaptureBackKey();
+
+        for (const char* path : {game::settingsScreenModule, game::tutorialScreenModule,
+                                 game::gameScreenModule, game::levelSelectionScreenModule})
+            standIn(path);
+    }
+
+    void TearDown() override {
+        qv::QVTransitionImproved::cancelAll();
+        qv::QVTimer::cancelAll();
+        engine::sceneManager().reset();
+        engine::input::router().reset();
+        game::removeCaptureBackKey();
+        qv::QVAudio::resetShared();
+        qv::QVSettingsFile::resetShared();
+        qv::clearQVConfigs();
+        spriteClock_.disconnect();
+        game::Style::unload();
+        game::SpriteBlock::unload();
+        game::SpriteTutorial::unload();
+        backend_.reset();
+        engine::display().reset();
+        engine::BitmapFont::clearCache();
+        qv::loadScreenDimensions();
+        engine::paths().setDocuments("");
+        std::error_code ignored;
+        std::filesystem::remove_all(documents_, ignored);
+    }
+
+    static void prepare(double deviceScale) {
+        engine::display().setResourceDirectory(resourceRoot());
+        qv::loadScreenDimensions();
+        qv::loadUtil({.deviceScale = deviceScale, .seed = 3, .resources = resourceRoot()});
+        game::Style::unload();
+        game::SpriteBlock::unload();
+        game::SpriteTutorial::unload();
+        qv::QVUI::clearGlobalFonts();
+        engine::BitmapFont::clearCache();
+    }
+
+    // A screen of a path this folder does not own: it records each visit and shows nothing.
+    void standIn(const std::string& path) {
+        if (engine::sceneManager().hasScene(path)) return;
+        auto screen = engine::sceneManager().newScene();
+        screen->handlers.sceneCreated = [this, path](engine::Screen&, const engine::SceneEvent& e) {
+            visits.push_back({path, e.params});
+        };
+        engine::sceneManager().registerScene(path, screen);
+    }
+
+    static void advance(double ms) { engine::runtime().advanceMs(ms); }
+    // Long enough for any change of scene or overlay to finish.
+    static void settle() { advance(700); }
+
+    static void go(const char* path) {
+        ASSERT_TRUE(engine::sceneManager().gotoScene(path));
+        settle();
+    }
+
+    // A press and release at one point (a tap on whatever lies there).
+    static void tap(double x, double y) {
+        testsupport::touch(engine::input::TouchPhase::began, x, y);
+        testsupport::touch(engine::input::TouchPhase::ended, x, y);
+    }
+    static void tapAt(const engine::DisplayObjectRef& object) {
+        ASSERT_NE(object, nullptr);
+        auto b = object->contentBounds();
+        tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    }
+    static bool key(engine::input::KeyPhase phase, const char* name = "back") {
+        engine::input::KeyEvent e;
+        e.keyName = name;
+        e.phase = phase;
+        return engine::input::router().dispatchKey(e);
+    }
+
+    // Times a sound of the file was played.
+    size_t plays(const std::string& file) const {
+        size_t n = 0;
+        for (const auto& call : audio.calls())
+            n += call.rfind("play ", 0) == 0 && call.find(file) != std::string::npos;
+        return n;
+    }
+    size_t clicks() const { return plays("button_click"); }
+
+    // Draws the stage and writes it to <build>/gallery/<name>.png.
+    void screenshot(const std::string& name) {
+        ASSERT_NE(backend_, nullptr);
+        std::filesystem::create_directories(std::string(PLIMMETS_BINARY_DIR) + "/gallery");
+        backend_->drawFrame();
+        const std::string path = std::string(PLIMMETS_BINARY_DIR) + "/gallery/" + name + ".png";
+        ASSERT_TRUE(backend_->screenshot(path));
+        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    }
+
+    bool withBackend = false;  // set in a subclass's constructor
+    std::shared_ptr<engine::Stage> stage;
+    engine::audio::RecordingAudioBackend audio;
+    std::vector<Visit> visits;
+
+  private:
+    std::filesystem::path documents_;
+    engine::Connection spriteClock_;
+    std::unique_ptr<engine::Backend> backend_;
+};
+
+}  // namespace menutest
