@@ -5,6 +5,7 @@
 
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
+#include "engine/core/Error.h"
 #include "game/Startup.h"
 
 int main(int argc, char** argv) {
@@ -20,9 +21,15 @@ int main(int argc, char** argv) {
     }
     auto app = engine::App::create(commandLine);
     if (!app) return 1;
-    game::startup({.servicesFile = commandLine.services,
-                   .firstScreen = {},
-                   .seed = commandLine.seed,
-                   .platform = commandLine.platform});
-    return app->run();
+    try {
+        game::startup({.servicesFile = commandLine.services,
+                       .firstScreen = {},
+                       .seed = commandLine.seed,
+                       .platform = commandLine.platform});
+        return app->run();
+    } catch (const engine::QVError& e) {
+        // A programming error (or an installation without its assets): say what failed and stop.
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
 }

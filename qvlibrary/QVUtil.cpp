@@ -317,7 +317,9 @@ SheetArg::SheetArg(const engine::Value& value) {
 
 SheetInfoRef SheetArg::resolve(const std::string& error) const {
     if (const auto* name = std::get_if<std::string>(&v_)) return scaledImageSheet(*name);
-    if (const auto* info = std::get_if<SheetInfoRef>(&v_); info && *info) return *info;
+    // A description that could not be loaded was warned about when it was asked for; what is cut
+    // from it then is nothing, not a failed check: missing files never stop the game.
+    if (const auto* info = std::get_if<SheetInfoRef>(&v_)) return *info;
     throw engine::QVError(error);
 }
 

@@ -20,8 +20,9 @@ struct GameRun {
     std::string output;  // standard output and error together
 };
 
-GameRun runGame(const fs::path& documents, const std::string& extra = "") {
-    std::string cmd = std::string(PLIMMETS_BINARY_DIR) + "/plimmets --headless --frames 5 --documents '" +
+GameRun runGame(const fs::path& documents, const std::string& extra = "",
+                const std::string& frames = "--frames 5") {
+    std::string cmd = std::string(PLIMMETS_BINARY_DIR) + "/plimmets --headless " + frames + " --documents '" +
                       documents.string() + "' " + extra + " 2>&1";
     GameRun run;
     FILE* pipe = popen(cmd.c_str(), "r");
@@ -169,4 +170,23 @@ TEST_F(StartupBinary, StoredProgressSurvivesRestartsAndABrokenLevelsRecordLeaves
     engine::Table settings = readJson(settingsFile());
     EXPECT_EQ(settings.get("QVGameLevelsManager").asTable().get("currentLevel"), engine::Value(1));
     EXPECT_FALSE(levelLocked(settings, 1));
+}
+
+TEST_F(StartupBinary, APlayerGoesFromHomeThroughTheTutorialIntoAGame) {
+    // PLAY on home, NORMAL on the classic card, the seven tutorial pages, then a game.
+    fs::path script = documents / "road.txt";
+    {
+        std::ofstream out(script);
+        out << "wait 1000\ntap 150 205\nwait 1500\ntap 105 365\nwait 1500\n";
+        for (int page = 0; page < 7; ++page) out << "tap 255 450\nwait 700\n";
+        out << "wait 2000\nscreenshot " << (documents / "game.png").string() << "\nquit\n";
+    }
+    GameRun run = runGame(documents, "--seed 4 --script '" + script.string() + "'", "");
+    ASSERT_EQ(run.status, 0) << run.output;
+    engine::Table settings = readJson(settingsFile());
+    EXPECT_EQ(settings.get("currentGameMode"), engine::Value("kGameModeClassic"));
+    EXPECT_EQ(settings.get("currentGameDifficulty"), engine::Value("kGameDifficultyMedium"));
+    EXPECT_EQ(settings.get("didShowTutorial"), engine::Value(true));
+    EXPECT_EQ(settings.get("playCount"), engine::Value(1));  // the game scene counted the game
+    EXPECT_TRUE(fs::exists(documents / "game.png"));
 }

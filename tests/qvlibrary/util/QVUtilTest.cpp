@@ -230,8 +230,10 @@ TEST_F(QVUtilFixture, ArgumentsOfTheWrongKindRaiseTheHelpersErrors) {
     };
     expectError([] { qv::getSheetInfoAndIndex(Value(Table()), "tile"); },
                 "QVUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
-    expectError([] { qv::getSheetInfoAndIndex(qv::SheetInfoRef(), "tile"); },
-                "QVUtil : getSheetInfoAndIndex - Incorrect sheetNameOrSheetInfo!");
+    // A description that failed to load (already warned about) is nothing, not a misuse.
+    auto [missing, missingIndex] = qv::getSheetInfoAndIndex(qv::SheetInfoRef(), "tile");
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_FALSE(missingIndex);
     expectError([] { qv::getSheetInfoAndIndex("assets.Test.Sheet", Value(true)); },
                 "QVUtil : getSheetInfoAndIndex - Incorrect imageNameOrIndex!");
     expectError([] { qv::imageFromImageSheet(nullptr, Value(7), "tile"); },
