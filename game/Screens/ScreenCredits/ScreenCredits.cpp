@@ -7,6 +7,7 @@
 #include "game/Constants.h"
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenHome/MenuDecor.h"
+#include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVTransitionImproved.h"
@@ -112,12 +113,8 @@ void build(engine::Group& view) {
 void entered() {
     auto& v = current();
     if (!v) return;
-    v->backKey = engine::input::addKeyListener([](const engine::input::KeyEvent& e) {
-        if (!e.isBack()) return false;
-        if (e.phase == engine::input::KeyPhase::up) {
-            if (auto& view = current()) backButtonEvent(*view);
-        }
-        return true;
+    v->backKey = onBackKeyRelease([] {
+        if (auto& view = current()) backButtonEvent(*view);
     });
 }
 
@@ -135,14 +132,9 @@ const ScreenCredits::ViewParts* ScreenCredits::parts() {
 }
 
 void registerScreenCredits() {
-    auto& scenes = engine::sceneManager();
-    if (scenes.hasScene(creditsScreenModule)) return;
-    auto screen = scenes.newScene();
-    screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent&) { build(*s.view()); };
-    screen->handlers.sceneEntered = [](engine::Screen&, const engine::SceneEvent&) { entered(); };
-    screen->handlers.sceneWillExit = [](engine::Screen&, const engine::SceneEvent&) { willExit(); };
-    screen->handlers.sceneDestroyed = [](engine::Screen&, const engine::SceneEvent&) { current().reset(); };
-    scenes.registerScene(creditsScreenModule, screen);
+    registerScreen(
+        creditsScreenModule,
+        {.created = build, .entered = entered, .willExit = willExit, .destroyed = [] { current().reset(); }});
 }
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "game/GameLevels.h"
 #include "game/LevelManager.h"
 #include "game/QVConfig.h"
+#include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
@@ -358,11 +359,12 @@ void entered(const Table& rawParams) {
     v->levelListener = engine::runtime().events().addEventListener(kLevelEvent, [](const Table& event) {
         if (auto& view = current()) levelManagerEvent(*view, event);
     });
-    v->backKey = engine::input::addKeyListener([](const engine::input::KeyEvent& e) {
-        if (!e.isBack() || e.phase != engine::input::KeyPhase::up) return false;
-        if (auto& view = current()) backButtonEvent(*view);
-        return true;
-    });
+    // Only the release is this screen's; the press goes on below.
+    v->backKey = onBackKeyRelease(
+        [] {
+            if (auto& view = current()) backButtonEvent(*view);
+        },
+        BackKeyDown::pass);
 
     const double total = finite(params.get("totalScore"));
     LevelManager::increaseExperience(total);
@@ -537,16 +539,12 @@ const SG::ViewParts* SG::parts() {
 }
 
 void registerScreenGameOver() {
-    auto& scenes = engine::sceneManager();
-    if (scenes.hasScene(gameOverScreenModule)) return;
-    auto screen = scenes.newScene();
-    screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent& e) {
-        build(*s.view(), e.params);
-    };
-    screen->handlers.sceneEntered = [](engine::Screen&, const engine::SceneEvent& e) { entered(e.params); };
-    screen->handlers.sceneWillExit = [](engine::Screen&, const engine::SceneEvent&) { willExit(); };
-    screen->handlers.sceneDestroyed = [](engine::Screen&, const engine::SceneEvent&) { current().reset(); };
-    scenes.registerScene(gameOverScreenModule, screen);
+    registerScreen(
+        gameOverScreenModule,
+        {.created = [](engine::Screen& s, const engine::SceneEvent& e) { build(*s.view(), e.params); },
+         .entered = [](engine::Screen&, const engine::SceneEvent& e) { entered(e.params); },
+         .willExit = willExit,
+         .destroyed = [] { current().reset(); }});
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "game/Constants.h"
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenHome/MenuDecor.h"
+#include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "game/Startup.h"
 #include "qvlibrary/QVAudio.h"
@@ -79,11 +80,7 @@ void leaveApplication() {
 
 // The home screen takes the back key while it is in front; everywhere else the swallower has it.
 void takeBackKey(View& v) {
-    v.backKey = engine::input::addKeyListener([](const engine::input::KeyEvent& e) {
-        if (!e.isBack()) return false;
-        if (e.phase == engine::input::KeyPhase::up) leaveApplication();
-        return true;
-    });
+    v.backKey = onBackKeyRelease(leaveApplication);
     removeCaptureBackKey();
 }
 
@@ -160,37 +157,32 @@ const ScreenHome::ViewParts* ScreenHome::parts() {
 }
 
 void registerScreenHome() {
-    auto& scenes = engine::sceneManager();
-    if (scenes.hasScene(homeScreenModule)) return;
-    scenes.registerScene(homeScreenModule, []() {
-        qv::QVAudio::shared().loadSoundGroup(kGeneralSoundGroup);
-        auto screen = engine::sceneManager().newScene();
-        screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent&) {
-            build(*s.view());
-        };
-        screen->handlers.sceneEntered = [](engine::Screen&, const engine::SceneEvent&) {
-            // Back from the game modes the music is still playing: asking again would fail.
-            auto& audio = qv::QVAudio::shared();
-            if (audio.channelsOf(kBGMGame).empty()) audio.playSound(kBGMGame, 0.3);
-            if (auto& v = current()) takeBackKey(*v);
-        };
-        screen->handlers.sceneWillExit = [](engine::Screen&, const engine::SceneEvent&) {
-            if (auto& v = current()) {
-                v->transitions.cancelAllTransitions();
-                giveBackKey(*v);
-            }
-        };
-        screen->handlers.sceneDestroyed = [](engine::Screen&, const engine::SceneEvent&) {
-            current().reset();
-        };
-        screen->handlers.overlayOpened = [](engine::Screen&, const engine::SceneEvent&) {
-            if (auto& v = current()) giveBackKey(*v);
-        };
-        screen->handlers.overlayClosed = [](engine::Screen&, const engine::SceneEvent&) {
-            if (auto& v = current()) takeBackKey(*v);
-        };
-        return screen;
-    });
+    registerScreen(homeScreenModule,
+                   {.created = build,
+                    .entered =
+                        [] {
+                            // Back from the game modes the music is still playing: asking again would fail.
+                            auto& audio = qv::QVAudio::shared();
+                            if (audio.channelsOf(kBGMGame).empty()) audio.playSound(kBGMGame, 0.3);
+                            if (auto& v = current()) takeBackKey(*v);
+                        },
+                    .willExit =
+                        [] {
+                            if (auto& v = current()) {
+                                v->transitions.cancelAllTransitions();
+                                giveBackKey(*v);
+                            }
+                        },
+                    .destroyed = [] { current().reset(); },
+                    .overlayOpened =
+                        [] {
+                            if (auto& v = current()) giveBackKey(*v);
+                        },
+                    .overlayClosed =
+                        [] {
+                            if (auto& v = current()) takeBackKey(*v);
+                        }},
+                   [] { qv::QVAudio::shared().loadSoundGroup(kGeneralSoundGroup); });
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "game/Constants.h"
 #include "game/GameLevels.h"
 #include "game/QVConfig.h"
+#include "game/Screens/ScreenSupport.h"
 #include "game/Sprites/SpriteBlock.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVGameLevelsManager.h"
@@ -116,12 +117,6 @@ void levelSelectButtonEvent(int level) {
     if (auto manager = gameLevelsManager()) manager->setLevel(level);
     engine::sceneManager().gotoScene(gameScreenModule,
                                      {.effect = "crossFade", .time = ScreenLevelSelection::kSceneChangeMs});
-}
-
-bool backKey(const engine::input::KeyEvent& event) {
-    if (!event.isBack() || event.phase != engine::input::KeyPhase::up) return false;
-    backButtonEvent();
-    return true;
 }
 
 Style::ButtonParams levelButtonState(const PageItem& item, const PageStyle& style, const std::string& normal,
@@ -323,28 +318,29 @@ const ScreenLevelSelection::Parts& ScreenLevelSelection::parts() {
 }
 
 void registerScreenLevelSelection() {
-    auto& scenes = engine::sceneManager();
-    if (scenes.hasScene(levelSelectionScreenModule)) return;
-    auto screen = scenes.newScene();
-    screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent&) {
-        // The clicks and the page sound, loaded before the first page turns.
-        qv::QVAudio::shared().loadSoundGroup(kGeneralSoundGroup);
-        build(*s.view());
-    };
-    screen->handlers.sceneEntered = [](engine::Screen&, const engine::SceneEvent&) {
-        visit().backKey = engine::input::addKeyListener(backKey);
-    };
-    screen->handlers.sceneWillExit = [](engine::Screen&, const engine::SceneEvent&) { stop(); };
-    screen->handlers.sceneDestroyed = [](engine::Screen&, const engine::SceneEvent&) {
-        stop();
-        Visit& v = visit();
-        v.tweens.reset();
-        v.pageTouches.clear();
-        v.sheet.reset();
-        v.sheetInfo.reset();
-        mutableParts() = {};
-    };
-    scenes.registerScene(levelSelectionScreenModule, screen);
+    registerScreen(levelSelectionScreenModule,
+                   {.created =
+                        [](Group& view) {
+                            // The clicks and the page sound, loaded before the first page turns.
+                            qv::QVAudio::shared().loadSoundGroup(kGeneralSoundGroup);
+                            build(view);
+                        },
+                    .entered =
+                        [] {
+                            // Only the release is this screen's; the press goes on below.
+                            visit().backKey = onBackKeyRelease(backButtonEvent, BackKeyDown::pass);
+                        },
+                    .willExit = stop,
+                    .destroyed =
+                        [] {
+                            stop();
+                            Visit& v = visit();
+                            v.tweens.reset();
+                            v.pageTouches.clear();
+                            v.sheet.reset();
+                            v.sheetInfo.reset();
+                            mutableParts() = {};
+                        }});
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "game/Constants.h"
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenHome/MenuDecor.h"
+#include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "game/Sprites/SpriteTutorial.h"
 #include "qvlibrary/QVAudio.h"
@@ -263,10 +264,8 @@ void build(engine::Group& view) {
 void entered() {
     auto& v = current();
     if (!v) return;
-    v->backKey = engine::input::addKeyListener([](const engine::input::KeyEvent& e) {
-        if (!e.isBack()) return false;
-        if (e.phase == engine::input::KeyPhase::up && current()) backButtonEvent();
-        return true;
+    v->backKey = onBackKeyRelease([] {
+        if (current()) backButtonEvent();
     });
 }
 
@@ -285,14 +284,9 @@ const ScreenLobby::ViewParts* ScreenLobby::parts() {
 }
 
 void registerScreenLobby() {
-    auto& scenes = engine::sceneManager();
-    if (scenes.hasScene(lobbyScreenModule)) return;
-    auto screen = scenes.newScene();
-    screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent&) { build(*s.view()); };
-    screen->handlers.sceneEntered = [](engine::Screen&, const engine::SceneEvent&) { entered(); };
-    screen->handlers.sceneWillExit = [](engine::Screen&, const engine::SceneEvent&) { willExit(); };
-    screen->handlers.sceneDestroyed = [](engine::Screen&, const engine::SceneEvent&) { current().reset(); };
-    scenes.registerScene(lobbyScreenModule, screen);
+    registerScreen(
+        lobbyScreenModule,
+        {.created = build, .entered = entered, .willExit = willExit, .destroyed = [] { current().reset(); }});
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/Constants.h"
 #include "game/QVConfig.h"
+#include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVNotification.h"
@@ -143,11 +144,12 @@ void build(engine::Group& view) {
 void entered() {
     auto& v = current();
     if (!v) return;
-    v->backKey = engine::input::addKeyListener([](const engine::input::KeyEvent& e) {
-        if (!e.isBack() || e.phase != engine::input::KeyPhase::up) return false;
-        if (auto& view = current()) backButtonEvent(*view);
-        return true;
-    });
+    // Only the release is this screen's; the press goes on below.
+    v->backKey = onBackKeyRelease(
+        [] {
+            if (auto& view = current()) backButtonEvent(*view);
+        },
+        BackKeyDown::pass);
 }
 
 void willExit() {
@@ -164,14 +166,9 @@ const ScreenPause::ViewParts* ScreenPause::parts() {
 }
 
 void registerScreenPause() {
-    auto& scenes = engine::sceneManager();
-    if (scenes.hasScene(pauseScreenModule)) return;
-    auto screen = scenes.newScene();
-    screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent&) { build(*s.view()); };
-    screen->handlers.sceneEntered = [](engine::Screen&, const engine::SceneEvent&) { entered(); };
-    screen->handlers.sceneWillExit = [](engine::Screen&, const engine::SceneEvent&) { willExit(); };
-    screen->handlers.sceneDestroyed = [](engine::Screen&, const engine::SceneEvent&) { current().reset(); };
-    scenes.registerScene(pauseScreenModule, screen);
+    registerScreen(
+        pauseScreenModule,
+        {.created = build, .entered = entered, .willExit = willExit, .destroyed = [] { current().reset(); }});
 }
 
 }  // namespace game

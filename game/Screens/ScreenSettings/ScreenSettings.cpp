@@ -11,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/Constants.h"
 #include "game/QVConfig.h"
+#include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "game/Sprites/SpriteBlock.h"
 #include "qvlibrary/QVAudio.h"
@@ -121,12 +122,6 @@ void backButtonEvent() {
     disableUI();
     audio().playSound(kButtonSound1);
     engine::sceneManager().hideOverlay({.effect = "crossFade", .time = ScreenSettings::kCloseMs});
-}
-
-bool backKey(const engine::input::KeyEvent& event) {
-    if (!event.isBack() || event.phase != engine::input::KeyPhase::up) return false;
-    backButtonEvent();
-    return true;
 }
 
 Style::ButtonParams switchState(const char* normal, const char* pressed,
@@ -243,21 +238,22 @@ const Parts& ScreenSettings::parts() {
 }
 
 void registerScreenSettings() {
-    auto& scenes = engine::sceneManager();
-    if (scenes.hasScene(settingsScreenModule)) return;
-    auto screen = scenes.newScene();
-    screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent&) { build(*s.view()); };
-    screen->handlers.sceneEntered = [](engine::Screen&, const engine::SceneEvent&) {
-        visit().backKey = engine::input::addKeyListener(backKey);
-    };
-    screen->handlers.sceneWillExit = [](engine::Screen&, const engine::SceneEvent&) { stop(); };
-    screen->handlers.sceneDestroyed = [](engine::Screen&, const engine::SceneEvent&) {
-        stop();
-        visit().tweens.reset();
-        visit().swallow.disconnect();
-        mutableParts() = {};
-    };
-    scenes.registerScene(settingsScreenModule, screen);
+    registerScreen(settingsScreenModule, {.created = build,
+                                          .entered =
+                                              [] {
+                                                  // Only the release is this screen's; the press goes on
+                                                  // below.
+                                                  visit().backKey =
+                                                      onBackKeyRelease(backButtonEvent, BackKeyDown::pass);
+                                              },
+                                          .willExit = stop,
+                                          .destroyed =
+                                              [] {
+                                                  stop();
+                                                  visit().tweens.reset();
+                                                  visit().swallow.disconnect();
+                                                  mutableParts() = {};
+                                              }});
 }
 
 }  // namespace game

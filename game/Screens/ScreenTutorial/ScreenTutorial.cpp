@@ -9,6 +9,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/Constants.h"
 #include "game/QVConfig.h"
+#include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "game/Sprites/SpriteTutorial.h"
 #include "qvlibrary/QVAudio.h"
@@ -165,18 +166,18 @@ ScreenTutorial::Parts ScreenTutorial::parts() {
 }
 
 void registerScreenTutorial() {
-    auto& scenes = engine::sceneManager();
-    if (scenes.hasScene(tutorialScreenModule)) return;
-    auto screen = scenes.newScene();
-    screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent& e) {
-        qv::QVAudio::shared().loadSoundGroup(kGeneralSoundGroup);  // the page clicks
-        build(*s.view(), e.params);
-    };
-    screen->handlers.sceneEntered = [](engine::Screen&, const engine::SceneEvent&) {
-        engine::log::warning("WARNING : ScreenTutorial : sceneEntered - analytics is not available");
-    };
-    screen->handlers.sceneDestroyed = [](engine::Screen&, const engine::SceneEvent&) { current().reset(); };
-    scenes.registerScene(tutorialScreenModule, screen);
+    registerScreen(
+        tutorialScreenModule,
+        {.created =
+             [](engine::Screen& s, const engine::SceneEvent& e) {
+                 qv::QVAudio::shared().loadSoundGroup(kGeneralSoundGroup);  // the page clicks
+                 build(*s.view(), e.params);
+             },
+         .entered =
+             [] {
+                 engine::log::warning("WARNING : ScreenTutorial : sceneEntered - analytics is not available");
+             },
+         .destroyed = [] { current().reset(); }});
 }
 
 }  // namespace game
