@@ -5,7 +5,6 @@
 // played. Shared by the controller, heads-up display and game scene tests.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -19,7 +18,6 @@
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/storage/Paths.h"
 #include "game/GameLevels.h"
 #include "game/LevelManager.h"
 #include "game/Screens/ScreenGame/Block.h"
@@ -34,9 +32,8 @@
 #include "qvlibrary/QVNotification.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
-#include "qvlibrary/QVTimer.h"
-#include "qvlibrary/QVTransitionImproved.h"
 #include "qvlibrary/QVUtil.h"
+#include "tests/support/TestWorld.h"
 
 namespace gametest {
 
@@ -54,29 +51,15 @@ struct SoundCall {
 class GameFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plimmets-game-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        documents_ = pattern;
-        engine::paths().setDocuments(documents_.string());
-        engine::Runtime::reset();
-        engine::display().reset();
-        engine::display().setResourceDirectory(resourceRoot());
-        qv::loadScreenDimensions();
-        qv::loadUtil({.deviceScale = 1, .seed = 11, .resources = resourceRoot()});
-        game::SpriteBlock::unload();
-        game::SpriteFusion::unload();
-        game::Style::unload();
-        game::unloadGameSheet();
-        engine::input::router().reset();
-        engine::sceneManager().reset();
-        stage = engine::Stage::create();
-        engine::input::router().setRoot(stage);
-        spriteClock_ = engine::runSpritesOnFrames(engine::runtime());
+        ASSERT_NO_FATAL_FAILURE(world_.open(
+            {.documents = "plimmets-game",
+             .assets = {.resources = resourceRoot(), .deviceScale = 1, .seed = 11, .unload = unloadArt},
+             .sprites = true,
+             .settings = true,
+             .afterStop = releaseGame},
+            stage));
 
-        qv::clearQVConfigs();
-        qv::setQVConfig(qv::QVSettingsFile::kConfigName, engine::Table());
         qv::setQVConfig(qv::QVCredits::kConfigName, engine::Table{{game::kCreditJoker, 3}});
-        qv::QVSettingsFile::resetShared();
         qv::QVCredits::resetShared();
         game::GameConfiguration::resetForTests();
         engine::random().seed(7);
@@ -93,21 +76,7 @@ class GameFixture : public ::testing::Test {
 
     void TearDown() override {
         game_.reset();
-        qv::QVTransitionImproved::cancelAll();
-        qv::QVTimer::cancelAll();
-        engine::sceneManager().reset();
-        engine::input::router().reset();
-        game::setGameSoundSink({});
-        game::setAnalyticsLogger({});
-        game::setBlockSoundPlayer({});
-        game::setGameLevelsManager(nullptr);
-        game::GameConfiguration::resetForTests();
-        qv::QVCredits::resetShared();
-        qv::QVSettingsFile::resetShared();
-        qv::clearQVConfigs();
-        engine::paths().setDocuments("");
-        std::error_code ignored;
-        std::filesystem::remove_all(documents_, ignored);
+        world_.close();
     }
 
     static void advance(double ms) { engine::runtime().advanceMs(ms); }
@@ -172,8 +141,22 @@ class GameFixture : public ::testing::Test {
     std::shared_ptr<game::Game> game_;
 
   private:
-    std::filesystem::path documents_;
-    engine::Connection spriteClock_;
+    static void unloadArt() {
+        game::SpriteBlock::unload();
+        game::SpriteFusion::unload();
+        game::Style::unload();
+        game::unloadGameSheet();
+    }
+    static void releaseGame() {
+        game::setGameSoundSink({});
+        game::setAnalyticsLogger({});
+        game::setBlockSoundPlayer({});
+        game::setGameLevelsManager(nullptr);
+        game::GameConfiguration::resetForTests();
+        qv::QVCredits::resetShared();
+    }
+
+    testsupport::TestWorld world_;
 };
 
 // Records every notification of a name: its values, in order.

@@ -5,7 +5,6 @@
 // every sound recorded instead of played. Stand-in screens answer the paths the screens go to.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -19,7 +18,6 @@
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/storage/Paths.h"
 #include "game/Constants.h"
 #include "game/GameLevels.h"
 #include "game/LevelManager.h"
@@ -33,9 +31,8 @@
 #include "qvlibrary/QVNotification.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
-#include "qvlibrary/QVTimer.h"
-#include "qvlibrary/QVTransitionImproved.h"
 #include "qvlibrary/QVUtil.h"
+#include "tests/support/TestWorld.h"
 #include "tests/support/Touch.h"
 
 namespace screentest {
@@ -53,28 +50,15 @@ struct Visit {
 class ScreenFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plimmets-screens-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        documents_ = pattern;
-        engine::paths().setDocuments(documents_.string());
-        engine::Runtime::reset();
-        engine::display().reset();
-        engine::display().setResourceDirectory(resourceRoot());
-        qv::loadScreenDimensions();
-        qv::loadUtil({.deviceScale = 1, .seed = 5, .resources = resourceRoot()});
-        game::SpriteBlock::unload();
-        game::Style::unload();
-        engine::input::router().reset();
-        engine::sceneManager().reset();
-        stage = engine::Stage::create();
-        engine::input::router().setRoot(stage);
-        engine::sceneManager().setRoot(stage);
-        engine::sceneManager().setPurgeOnSceneChange(true);
-        sprites_ = engine::runSpritesOnFrames(engine::runtime());
+        ASSERT_NO_FATAL_FAILURE(world_.open({.documents = "plimmets-screens",
+                                             .assets = assets(1),
+                                             .scenes = true,
+                                             .purgeScenes = true,
+                                             .sprites = true,
+                                             .settings = true,
+                                             .afterStop = releaseGame},
+                                            stage));
 
-        qv::clearQVConfigs();
-        qv::setQVConfig(qv::QVSettingsFile::kConfigName, engine::Table());
-        qv::QVSettingsFile::resetShared();
         engine::Table sounds;
         for (const char* key : {game::kButtonSound1, game::kLevelUpBarSound, game::kLevelUpSound})
             sounds.set(key, engine::Table{{"file", std::string(key) + ".wav"}});
@@ -87,20 +71,7 @@ class ScreenFixture : public ::testing::Test {
             game::GameLevels::load(game::GameLevels::fileInResources(resourceRoot())));
     }
 
-    void TearDown() override {
-        engine::sceneManager().reset();
-        qv::QVTransitionImproved::cancelAll();
-        qv::QVTimer::cancelAll();
-        engine::input::router().reset();
-        game::setBlockSoundPlayer({});
-        game::setGameLevelsManager(nullptr);
-        qv::QVAudio::resetShared();
-        qv::QVSettingsFile::resetShared();
-        qv::clearQVConfigs();
-        engine::paths().setDocuments("");
-        std::error_code ignored;
-        std::filesystem::remove_all(documents_, ignored);
-    }
+    void TearDown() override { world_.close(); }
 
     static void advance(double ms) { engine::runtime().advanceMs(ms); }
     static void frame() { engine::runtime().advanceFrames(1); }
@@ -138,15 +109,8 @@ class ScreenFixture : public ::testing::Test {
     std::unique_ptr<engine::Backend> openWindow() {
         auto backend = engine::Backend::create({.headless = true, .windowWidth = 640, .windowHeight = 960});
         if (!backend) return backend;
-        engine::display().setResourceDirectory(resourceRoot());
-        qv::loadScreenDimensions();
-        qv::loadUtil({.deviceScale = 2, .seed = 5, .resources = resourceRoot()});
-        game::Style::unload();
-        game::SpriteBlock::unload();
-        engine::input::router().setRoot(backend->stageRef());
-        engine::sceneManager().reset();
-        engine::sceneManager().setRoot(backend->stageRef());
-        engine::sceneManager().setPurgeOnSceneChange(true);
+        testsupport::loadAssets(assets(2));
+        world_.root(backend->stageRef());
         return backend;
     }
     // Draws a frame and writes it to <build>/gallery/<name>.png.
@@ -162,8 +126,19 @@ class ScreenFixture : public ::testing::Test {
     std::vector<Visit> visits;
 
   private:
-    std::filesystem::path documents_;
-    engine::Connection sprites_;
+    static testsupport::Assets assets(double deviceScale) {
+        return {.resources = resourceRoot(), .deviceScale = deviceScale, .seed = 5, .unload = [] {
+                    game::SpriteBlock::unload();
+                    game::Style::unload();
+                }};
+    }
+    static void releaseGame() {
+        game::setBlockSoundPlayer({});
+        game::setGameLevelsManager(nullptr);
+        qv::QVAudio::resetShared();
+    }
+
+    testsupport::TestWorld world_;
 };
 
 }  // namespace screentest

@@ -6,7 +6,6 @@
 // (scale 2) the stage can be drawn to a PNG under <build>/gallery/.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -22,7 +21,6 @@
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/storage/Paths.h"
 #include "game/Constants.h"
 #include "game/QVConfig.h"
 #include "game/Screens/Style.h"
@@ -33,10 +31,9 @@
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
-#include "qvlibrary/QVTimer.h"
-#include "qvlibrary/QVTransitionImproved.h"
 #include "qvlibrary/QVUI.h"
 #include "qvlibrary/QVUtil.h"
+#include "tests/support/TestWorld.h"
 #include "tests/support/Touch.h"
 
 namespace menutest {
@@ -54,30 +51,25 @@ struct Visit {
 class MenuFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plimmets-menu-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        documents_ = pattern;
-        engine::paths().setDocuments(documents_.string());
-        engine::Runtime::reset();
-        engine::display().reset();
-        engine::input::router().reset();
-        engine::sceneManager().reset();
-        if (withBackend) {
-            backend_ = engine::Backend::create({.headless = true, .windowWidth = 640, .windowHeight = 960});
-            ASSERT_NE(backend_, nullptr);
-            stage = backend_->stageRef();
-        } else {
-            stage = engine::Stage::create();
-        }
-        prepare(withBackend ? 2 : 1);
-        engine::input::router().setRoot(stage);
-        engine::sceneManager().setRoot(stage);
-        engine::sceneManager().setPurgeOnSceneChange(true);
-        spriteClock_ = engine::runSpritesOnFrames(engine::runtime());
+        WorldParams params{.documents = "plimmets-menu",
+                           .assets = assets(withBackend ? 2 : 1),
+                           .scenes = true,
+                           .purgeScenes = true,
+                           .sprites = true,
+                           .settings = true,
+                           .afterStop = [this] {
+                               game::removeCaptureBackKey();
+                               qv::QVAudio::resetShared();
+                               backend_.reset();
+                           }};
+        if (withBackend)
+            params.makeStage = [this]() -> std::shared_ptr<engine::Stage> {
+                backend_ =
+                    engine::Backend::create({.headless = true, .windowWidth = 640, .windowHeight = 960});
+                return backend_ ? backend_->stageRef() : nullptr;
+            };
+        ASSERT_NO_FATAL_FAILURE(world_.open(params, stage));
 
-        qv::clearQVConfigs();
-        qv::setQVConfig(qv::QVSettingsFile::kConfigName, engine::Table());
-        qv::QVSettingsFile::resetShared();
         qv::QVAudio::resetShared();
         qv::QVAudio::load({.config = game::soundTable(), .backend = &audio, .resources = resourceRoot()});
         qv::QVAudio::shared().loadSoundGroup(game::kGeneralSoundGroup);  // as the home screen does
@@ -89,38 +81,9 @@ class MenuFixture : public ::testing::Test {
             standIn(path);
     }
 
-    void TearDown() override {
-        qv::QVTransitionImproved::cancelAll();
-        qv::QVTimer::cancelAll();
-        engine::sceneManager().reset();
-        engine::input::router().reset();
-        game::removeCaptureBackKey();
-        qv::QVAudio::resetShared();
-        qv::QVSettingsFile::resetShared();
-        qv::clearQVConfigs();
-        spriteClock_.disconnect();
-        game::Style::unload();
-        game::SpriteBlock::unload();
-        game::SpriteTutorial::unload();
-        backend_.reset();
-        engine::display().reset();
-        engine::BitmapFont::clearCache();
-        qv::loadScreenDimensions();
-        engine::paths().setDocuments("");
-        std::error_code ignored;
-        std::filesystem::remove_all(documents_, ignored);
-    }
+    void TearDown() override { world_.close(); }
 
-    static void prepare(double deviceScale) {
-        engine::display().setResourceDirectory(resourceRoot());
-        qv::loadScreenDimensions();
-        qv::loadUtil({.deviceScale = deviceScale, .seed = 3, .resources = resourceRoot()});
-        game::Style::unload();
-        game::SpriteBlock::unload();
-        game::SpriteTutorial::unload();
-        qv::QVUI::clearGlobalFonts();
-        engine::BitmapFont::clearCache();
-    }
+    static void prepare(double deviceScale) { testsupport::loadAssets(assets(deviceScale)); }
 
     // A screen of a path this folder does not own: it records each visit and shows nothing.
     void standIn(const std::string& path) {
@@ -183,8 +146,17 @@ class MenuFixture : public ::testing::Test {
     std::vector<Visit> visits;
 
   private:
-    std::filesystem::path documents_;
-    engine::Connection spriteClock_;
+    using WorldParams = testsupport::WorldParams;
+
+    static testsupport::Assets assets(double deviceScale) {
+        return {.resources = resourceRoot(), .deviceScale = deviceScale, .seed = 3, .unload = [] {
+                    game::Style::unload();
+                    game::SpriteBlock::unload();
+                    game::SpriteTutorial::unload();
+                }};
+    }
+
+    testsupport::TestWorld world_;
     std::unique_ptr<engine::Backend> backend_;
 };
 

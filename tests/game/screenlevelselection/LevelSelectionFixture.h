@@ -5,7 +5,6 @@
 // instead of played. Stand-in screens answer the paths the screen goes to.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -18,7 +17,6 @@
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/storage/Paths.h"
 #include "game/Constants.h"
 #include "game/GameLevels.h"
 #include "game/QVConfig.h"
@@ -29,9 +27,8 @@
 #include "qvlibrary/QVGameLevelsManager.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
-#include "qvlibrary/QVTimer.h"
-#include "qvlibrary/QVTransitionImproved.h"
 #include "qvlibrary/QVUtil.h"
+#include "tests/support/TestWorld.h"
 
 namespace levelselecttest {
 
@@ -67,29 +64,16 @@ inline void drag(double x0, double x1, double y, double t0, double t1, int steps
 class LevelSelectionFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "plimmets-levelselect-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        documents_ = pattern;
-        engine::paths().setDocuments(documents_.string());
-        engine::Runtime::reset();
-        engine::display().reset();
-        engine::display().setResourceDirectory(resourceRoot());
-        qv::loadScreenDimensions();
-        qv::loadUtil({.deviceScale = 1, .seed = 5, .resources = resourceRoot()});
-        game::SpriteBlock::unload();
-        game::Style::unload();
-        engine::input::router().reset();
-        engine::sceneManager().reset();
-        stage = engine::Stage::create();
-        engine::input::router().setRoot(stage);
-        engine::sceneManager().setRoot(stage);
-        engine::sceneManager().setPurgeOnSceneChange(true);
-        sprites_ = engine::runSpritesOnFrames(engine::runtime());
+        ASSERT_NO_FATAL_FAILURE(world_.open(
+            {.documents = "plimmets-levelselect",
+             .assets = {.resources = resourceRoot(), .deviceScale = 1, .seed = 5, .unload = unloadArt},
+             .scenes = true,
+             .purgeScenes = true,
+             .sprites = true,
+             .settings = true,
+             .afterStop = releaseGame},
+            stage));
 
-        qv::clearQVConfigs();
-        qv::setQVConfig(qv::QVSettingsFile::kConfigName, engine::Table());
-        qv::QVSettingsFile::resetShared();
         engine::Table sounds;
         for (const char* key : {game::kButtonSound1, game::kPageTurnSound})
             sounds.set(key, engine::Table{{"file", std::string(key) + ".wav"},
@@ -103,19 +87,7 @@ class LevelSelectionFixture : public ::testing::Test {
             game::GameLevels::load(game::GameLevels::fileInResources(resourceRoot())));
     }
 
-    void TearDown() override {
-        engine::sceneManager().reset();
-        qv::QVTransitionImproved::cancelAll();
-        qv::QVTimer::cancelAll();
-        engine::input::router().reset();
-        game::setGameLevelsManager(nullptr);
-        qv::QVAudio::resetShared();
-        qv::QVSettingsFile::resetShared();
-        qv::clearQVConfigs();
-        engine::paths().setDocuments("");
-        std::error_code ignored;
-        std::filesystem::remove_all(documents_, ignored);
-    }
+    void TearDown() override { world_.close(); }
 
     static void advance(double ms) { engine::runtime().advanceMs(ms); }
 
@@ -151,8 +123,16 @@ class LevelSelectionFixture : public ::testing::Test {
     std::vector<Visit> visits;
 
   private:
-    std::filesystem::path documents_;
-    engine::Connection sprites_;
+    static void unloadArt() {
+        game::SpriteBlock::unload();
+        game::Style::unload();
+    }
+    static void releaseGame() {
+        game::setGameLevelsManager(nullptr);
+        qv::QVAudio::resetShared();
+    }
+
+    testsupport::TestWorld world_;
 };
 
 }  // namespace levelselecttest

@@ -16,6 +16,7 @@
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVUI.h"
 #include "qvlibrary/QVUtil.h"
+#include "tests/support/TestWorld.h"
 #include "tests/support/Touch.h"
 
 inline const std::string kGeneratedRoot = std::filesystem::path(PLIMMETS_ASSETS_DIR).parent_path().string();
@@ -23,37 +24,25 @@ inline const std::string kBackTile = std::string(game::generalResourcesFolder) +
 
 class Style : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::Runtime::reset();
-        engine::display().reset();
-        engine::input::router().reset();
-        prepare(1);
-        stage = engine::Stage::create();
-        engine::input::router().setRoot(stage);
-    }
-    void TearDown() override {
-        engine::input::router().reset();
-        game::Style::unload();
-        game::SpriteCoins::unload();
-        engine::display().reset();
-        engine::BitmapFont::clearCache();
-        qv::loadScreenDimensions();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(world_.open({.assets = assets(1)}, stage)); }
+    void TearDown() override { world_.close(); }
 
     // Geometry, variant and kit for the display's current scaling.
-    static void prepare(double deviceScale) {
-        engine::display().setResourceDirectory(kGeneratedRoot);
-        qv::loadScreenDimensions();
-        qv::loadUtil({.deviceScale = deviceScale, .seed = 3, .resources = kGeneratedRoot});
-        game::Style::unload();
-        game::SpriteCoins::unload();
-        qv::QVUI::clearGlobalFonts();
-        engine::BitmapFont::clearCache();
-    }
+    static void prepare(double deviceScale) { testsupport::loadAssets(assets(deviceScale)); }
 
     bool touch(engine::input::TouchPhase phase, double x, double y, int id = 0) {
         return testsupport::touch(phase, x, y, id);
     }
 
     std::shared_ptr<engine::Stage> stage;
+
+  private:
+    static testsupport::Assets assets(double deviceScale) {
+        return {.resources = kGeneratedRoot, .deviceScale = deviceScale, .seed = 3, .unload = [] {
+                    game::Style::unload();
+                    game::SpriteCoins::unload();
+                }};
+    }
+
+    testsupport::TestWorld world_;
 };

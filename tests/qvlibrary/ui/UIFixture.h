@@ -14,28 +14,13 @@
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVUI.h"
+#include "tests/support/TestWorld.h"
 #include "tests/support/Touch.h"
 
 class UIFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::Runtime::reset();
-        engine::display().reset();
-        engine::BitmapFont::clearCache();
-        engine::input::router().reset();
-        stage = engine::Stage::create();
-        engine::input::router().setRoot(stage);
-        qv::loadScreenDimensions();
-        qv::QVUI::clearGlobalFonts();
-        qv::clearQVConfigs();
-    }
-    void TearDown() override {
-        engine::input::router().reset();
-        engine::display().reset();
-        engine::BitmapFont::clearCache();
-        qv::clearQVConfigs();
-        qv::loadScreenDimensions();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(world_.open({}, stage)); }
+    void TearDown() override { world_.close(); }
 
     // A window of that many pixels per content point.
     static void useScale(double scale) {
@@ -52,6 +37,9 @@ class UIFixture : public ::testing::Test {
     }
 
     std::shared_ptr<engine::Stage> stage;
+
+  private:
+    testsupport::TestWorld world_;
 };
 
 // The suite of the module's tests.
