@@ -128,7 +128,7 @@ class Value {
     bool isObject() const { return kind() == Kind::Object; }
     bool isInteger() const;  // a number with no fractional part
 
-    // Lua's truth: everything but nil and false is true.
+    // Truth for conditions: everything but nil and false is true.
     bool truthy() const { return !isNil() && !(isBoolean() && std::get<bool>(v_) == false); }
 
     // Accessors with fallbacks for another kind.
@@ -147,7 +147,7 @@ class Value {
     // Calls a function value; nil for another kind.
     Value operator()(const ValueList& args = {}) const;
 
-    // Equality as in the scripting languages this design comes from: numbers, texts and booleans
+    // Equality: numbers, texts and booleans
     // by value, tables, callbacks and display objects by identity.
     bool operator==(const Value& other) const;
     bool operator==(const char* s) const { return isText() && std::get<std::string>(v_) == s; }
