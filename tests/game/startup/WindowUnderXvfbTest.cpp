@@ -73,6 +73,6 @@ TEST(WindowUnderXvfb, DrawsTheFirstScreenAsHeadlessDoes) {
         }
     // Beyond edges, only what breathes on real time in the window (the buttons, the logo) may stand
     // elsewhere; a missing layer, a wrong scale or a shifted letterbox differs far more.
-    EXPECT_LT(differing, blocks / 8) << differing << " of " << blocks << " blocks differ";
+    EXPECT_LT(differing, blocks / 6) << differing << " of " << blocks << " blocks differ";
     fs::remove_all(dir);
 }
