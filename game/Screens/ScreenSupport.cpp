@@ -1,8 +1,11 @@
 #include "game/Screens/ScreenSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
+#include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 
@@ -46,6 +49,47 @@ engine::Connection onBackKeyRelease(std::function<void()> action, BackKeyDown do
             action();
             return true;
         });
+}
+
+namespace {
+
+double between(double a, double b) {
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    return lo + engine::random().real() * (hi - lo);
+}
+
+void swing(qv::ImprovedTransitionControls& controls, const std::weak_ptr<engine::DisplayObject>& weak,
+           double msPerDegree, double angle) {
+    auto object = weak.lock();
+    if (!object || !object->isAlive()) return;
+    const double time = msPerDegree * std::abs(angle - object->rotation);
+    // The controls live as long as the view's visit and cancel the tween when they go, so the
+    // completion never runs after them.
+    controls.startTransition(qv::QVTransitionImproved::to(
+        object, {.rotation = angle, .time = time, .onComplete = [&controls, weak, msPerDegree, angle]() {
+                     swing(controls, weak, msPerDegree, -angle);
+                 }}));
+}
+
+}  // namespace
+
+void scaleLoop(qv::ImprovedTransitionControls& controls, const engine::DisplayObjectRef& object, double time,
+               double a, double b) {
+    if (!object || !object->isAlive()) return;
+    std::weak_ptr<engine::DisplayObject> weak = object;
+    controls.startTransition(
+        qv::QVTransitionImproved::to(object, {.xScale = between(a, b),
+                                              .yScale = between(a, b),
+                                              .time = time,
+                                              .onComplete = [&controls, weak, time, a, b]() {
+                                                  if (auto o = weak.lock())
+                                                      scaleLoop(controls, o, time, a, b);
+                                              }}));
+}
+
+void rotateLoop(qv::ImprovedTransitionControls& controls, const engine::DisplayObjectRef& object,
+                double msPerDegree, double angle) {
+    if (object) swing(controls, object, msPerDegree, std::abs(angle));
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
-// What every screen module does the same way: registering its scene, and answering the back key.
+// What every screen module does the same way: registering its scene, answering the back key, and
+// the breathing and swinging of its pieces.
 
 #include <functional>
 #include <type_traits>
@@ -8,6 +9,7 @@
 #include "engine/display/Group.h"
 #include "engine/runtime/Connection.h"
 #include "engine/scene/Screen.h"
+#include "qvlibrary/QVTransitionImproved.h"
 
 namespace game {
 
@@ -56,5 +58,16 @@ enum class BackKeyDown {
 
 // Listens to the back key and runs action on its release, which is always answered as handled.
 engine::Connection onBackKeyRelease(std::function<void()> action, BackKeyDown down = BackKeyDown::take);
+
+// Breathing: each cycle tweens xScale and yScale, linearly over `time` ms, to values drawn
+// separately between a and b, then starts the next. Ends when the controls cancel their tweens
+// or the object is removed.
+void scaleLoop(qv::ImprovedTransitionControls& controls, const engine::DisplayObjectRef& object, double time,
+               double a, double b);
+
+// Swinging: rotation to +angle, then to -angle, and so on, each leg taking msPerDegree times the
+// degrees it turns.
+void rotateLoop(qv::ImprovedTransitionControls& controls, const engine::DisplayObjectRef& object,
+                double msPerDegree, double angle);
 
 }  // namespace game

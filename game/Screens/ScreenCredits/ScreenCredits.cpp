@@ -81,7 +81,7 @@ void build(engine::Group& view) {
     v->background = MenuDecor::addBackground(view);
     v->border = MenuDecor::addCornerBorder(view, v->transitions);
     v->title = Style::addScreenTitle(view, {.title = "CREDITS"});
-    MenuDecor::scaleLoop(v->transitions, v->title, 1000, 0.98, 1.05);
+    scaleLoop(v->transitions, v->title, 1000, 0.98, 1.05);
     auto blocks = MenuDecor::addCornerBlocks(view, v->transitions);
     v->leftBlock = blocks.left;
     v->rightBlock = blocks.right;
@@ -107,7 +107,7 @@ void build(engine::Group& view) {
                .x = qv::screenLeft() + 50,
                .y = qv::screenBottom() - 43,
                .yOffset = 0});
-    MenuDecor::scaleLoop(v->transitions, v->back, 1000, 0.95, 1);
+    scaleLoop(v->transitions, v->back, 1000, 0.95, 1);
 }
 
 void entered() {

@@ -121,19 +121,6 @@ std::unique_ptr<View>& current() {
     return v;
 }
 
-void scaleLoop(View& v, const std::weak_ptr<engine::DisplayObject>& weak, double time, double a, double b) {
-    auto object = weak.lock();
-    if (!object || !object->isAlive()) return;
-    const double lo = std::min(a, b), hi = std::max(a, b);
-    const double sx = lo + engine::random().real() * (hi - lo);
-    const double sy = lo + engine::random().real() * (hi - lo);
-    // Destroying the controls cancels the tween, so the completion never outlives the view.
-    v.transitions.startTransition(qv::QVTransitionImproved::to(
-        object, {.xScale = sx, .yScale = sy, .time = time, .onComplete = [&v, weak, time, a, b]() {
-                     scaleLoop(v, weak, time, a, b);
-                 }}));
-}
-
 std::optional<Table> currentLevel() {
     auto manager = gameLevelsManager();
     if (!manager) return std::nullopt;
@@ -256,7 +243,7 @@ void build(engine::Group& view, const Table& rawParams) {
                                         .x = qv::centerX(),
                                         .y = qv::screenBottom() - qv::screenHeight() / 2});
     v->border->alpha = 0.5;
-    scaleLoop(*v, v->border, 1000, 1, 1.1);
+    scaleLoop(v->transitions, v->border, 1000, 1, 1.1);
 
     v->scrollView = engine::widget::ScrollView::create(
         {.left = qv::screenLeft(),
@@ -272,13 +259,13 @@ void build(engine::Group& view, const Table& rawParams) {
 
     const auto titleIndex = static_cast<size_t>(engine::random().integer(0, 3));
     v->title = Style::addScreenTitle(view, {.title = kTitles[titleIndex]});
-    scaleLoop(*v, v->title, 1000, 0.98, 1.05);
+    scaleLoop(v->transitions, v->title, 1000, 0.98, 1.05);
 
     v->levelIndicator = RankBar::create();
     v->levelIndicator->x = qv::centerX() - qv::screenLeft() - 30;
     v->levelIndicator->y = qv::centerY() - qv::screenTop() - 165;
     v->scrollView->insert(v->levelIndicator);
-    scaleLoop(*v, v->levelIndicator, 1000, 0.95, 1);
+    scaleLoop(v->transitions, v->levelIndicator, 1000, 0.95, 1);
 
     v->overlay = SG::StatsPanel::create(params);
     v->overlay->x = qv::centerX() - qv::screenLeft();
@@ -289,7 +276,7 @@ void build(engine::Group& view, const Table& rawParams) {
     auto button = [&](Style::ButtonParams p, void (*fn)(View&), double a, double b) {
         p.onRelease = action(fn);
         auto made = Style::addButton(view, p);
-        scaleLoop(*v, made, 1000, a, b);
+        scaleLoop(v->transitions, made, 1000, a, b);
         return made;
     };
     v->share = button({.id = "btShare",

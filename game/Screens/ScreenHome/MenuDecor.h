@@ -1,6 +1,6 @@
 #pragma once
 // MenuDecor: the pieces and motions the menu screens (home, game modes, credits) share: the
-// breathing and swinging loops, the tiled background, the faded corner frame, the two corner
+// tiled background, the faded corner frame, the two corner
 // creatures, the click, and the line for an online service this build does not have.
 
 #include <memory>
@@ -11,17 +11,6 @@
 #include "qvlibrary/QVTransitionImproved.h"
 
 namespace game::MenuDecor {
-
-// Breathing: each cycle tweens xScale and yScale, linearly over `time` ms, to values drawn
-// separately between a and b, then starts the next. Ends when the controls cancel their tweens
-// or the object is removed.
-void scaleLoop(qv::ImprovedTransitionControls& controls, const engine::DisplayObjectRef& object, double time,
-               double a, double b);
-
-// Swinging: rotation to +angle, then to -angle, and so on, each leg taking msPerDegree times the
-// degrees it turns.
-void rotateLoop(qv::ImprovedTransitionControls& controls, const engine::DisplayObjectRef& object,
-                double msPerDegree, double angle);
 
 // The back tile over the whole visible screen, centred.
 engine::DisplayObjectRef addBackground(engine::Group& view);

@@ -116,7 +116,7 @@ void buildLogo(View& v, engine::Group& view) {
         image->x = p.x;
         image->y = p.y;
         logo->insert(image);
-        MenuDecor::scaleLoop(v.transitions, image, 1000, 1, 1.05);
+        scaleLoop(v.transitions, image, 1000, 1, 1.05);
     }
 }
 
@@ -136,7 +136,7 @@ void build(engine::Group& view) {
                                           .onRelease = action(fn),
                                           .x = x,
                                           .y = y});
-        MenuDecor::scaleLoop(v->transitions, bt, 1000, a, b);
+        scaleLoop(v->transitions, bt, 1000, a, b);
         return bt;
     };
     const double cx = qv::centerX(), cy = qv::centerY();

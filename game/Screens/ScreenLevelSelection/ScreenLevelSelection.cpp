@@ -86,15 +86,9 @@ void hold(const qv::TweenRef& tween) {
     if (tween && visit().tweens) visit().tweens->startTransition(tween);
 }
 
-// Breathing: endless linear tweens of both scales to values drawn between a and b.
-void scaleLoop(const std::weak_ptr<engine::DisplayObject>& weak, double time, double a, double b) {
-    auto object = weak.lock();
-    if (!object || !object->isAlive() || !visit().tweens) return;
-    double sx = a + (b - a) * engine::random().real();
-    double sy = a + (b - a) * engine::random().real();
-    hold(to(object, {.xScale = sx, .yScale = sy, .time = time, .onComplete = [weak, time, a, b] {
-                         scaleLoop(weak, time, a, b);
-                     }}));
+// Breathing, held by this visit's tweens.
+void breathe(const engine::DisplayObjectRef& object, double time, double a, double b) {
+    if (visit().tweens) scaleLoop(*visit().tweens, object, time, a, b);
 }
 
 // An endless turn of step degrees every time ms.
@@ -183,7 +177,7 @@ DisplayObjectRef makePage(int number, const Page& page) {
             return true;
         }));
     group->setReferencePoint(engine::ReferencePoint::center);
-    scaleLoop(group, 1000, 0.98, 1.03);
+    breathe(group, 1000, 0.98, 1.03);
     return group;
 }
 
@@ -213,7 +207,7 @@ std::shared_ptr<engine::Sprite> cornerBlock(Group& view, const char* sequence, d
     block->x = x, block->y = y;
     block->rotation = rotation;
     view.insert(block);
-    scaleLoop(block, 400, 0.85, 1.05);
+    breathe(block, 400, 0.85, 1.05);
     return block;
 }
 
@@ -244,10 +238,10 @@ void build(Group& view) {
     parts.border->x = qv::centerX();
     parts.border->y = qv::screenBottom() - parts.border->height() / 2;
     parts.border->alpha = 0.5;
-    scaleLoop(parts.border, 1000, 1, 1.1);
+    breathe(parts.border, 1000, 1, 1.1);
 
     parts.title = Style::addScreenTitle(view, {.title = "SELECT LEVEL", .fontSize = 25});
-    scaleLoop(parts.title, 1000, 0.98, 1.05);
+    breathe(parts.title, 1000, 0.98, 1.05);
 
     static const char* const sequences[] = {kRedBlockSelectedSequence,   kOrangeBlockSelectedSequence,
                                             kGreenBlockSelectedSequence, kBlueBlockSelectedSequence,
@@ -301,7 +295,7 @@ void build(Group& view) {
                .onRelease = [](const engine::widget::ButtonEvent&) { backButtonEvent(); },
                .x = qv::screenLeft() + 50,
                .y = qv::screenBottom() - 43});
-    scaleLoop(parts.backButton, 1000, 0.95, 1);
+    breathe(parts.backButton, 1000, 0.95, 1);
 }
 
 void stop() {

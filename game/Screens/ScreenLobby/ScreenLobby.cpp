@@ -99,7 +99,7 @@ engine::DisplayObjectRef makeCard(View& v, const CardParams& p, int index) {
             }
             return true;
         }));
-    MenuDecor::scaleLoop(v.transitions, card, 1000, 0.98, 1.03);
+    scaleLoop(v.transitions, card, 1000, 0.98, 1.03);
     return card;
 }
 
@@ -177,7 +177,7 @@ void build(engine::Group& view) {
     v->background = MenuDecor::addBackground(view);
     v->border = MenuDecor::addCornerBorder(view, v->transitions);
     v->title = Style::addScreenTitle(view, {.title = "GAME MODES", .fontSize = 27});
-    MenuDecor::scaleLoop(v->transitions, v->title, 1000, 0.98, 1.05);
+    scaleLoop(v->transitions, v->title, 1000, 0.98, 1.05);
     auto blocks = MenuDecor::addCornerBlocks(view, v->transitions);
     v->leftBlock = blocks.left;
     v->rightBlock = blocks.right;
@@ -241,7 +241,7 @@ void build(engine::Group& view) {
                .onRelease = action(backButtonEvent),
                .x = qv::screenLeft() + 50,
                .y = qv::screenBottom() - 43});
-    MenuDecor::scaleLoop(v->transitions, v->back, 1000, 0.95, 1);
+    scaleLoop(v->transitions, v->back, 1000, 0.95, 1);
 
     if ((v->tutorialCreature = SpriteTutorial::create())) {
         v->tutorialCreature->setSequence(kTutoplimSequence);
@@ -258,7 +258,7 @@ void build(engine::Group& view) {
                                           .onRelease = action(openTutorial),
                                           .x = qv::screenRight() - 145,
                                           .y = qv::screenBottom() - 43});
-    MenuDecor::rotateLoop(v->transitions, v->tutorial, 50, 5);
+    rotateLoop(v->transitions, v->tutorial, 50, 5);
 }
 
 void entered() {

@@ -37,20 +37,6 @@ std::unique_ptr<View>& current() {
     return v;
 }
 
-// Endless breathing: each cycle tweens both scales to values drawn between a and b.
-void scaleLoop(View& v, const std::weak_ptr<engine::DisplayObject>& weak, double time, double a, double b) {
-    auto object = weak.lock();
-    if (!object || !object->isAlive()) return;
-    const double lo = std::min(a, b), hi = std::max(a, b);
-    const double sx = lo + engine::random().real() * (hi - lo);
-    const double sy = lo + engine::random().real() * (hi - lo);
-    // Destroying the controls cancels the tween, so the completion never outlives the view.
-    v.transitions.startTransition(qv::QVTransitionImproved::to(
-        object, {.xScale = sx, .yScale = sy, .time = time, .onComplete = [&v, weak, time, a, b]() {
-                     scaleLoop(v, weak, time, a, b);
-                 }}));
-}
-
 void playClick() {
     qv::QVAudio::shared().playSound(kButtonSound1);
 }
@@ -116,7 +102,7 @@ void build(engine::Group& view) {
 
     auto title = Style::addScreenTitle(view, {.title = "GAME PAUSED", .fontSize = 25});
     v->title = title;
-    scaleLoop(*v, title, 1000, 0.98, 1.05);
+    scaleLoop(v->transitions, title, 1000, 0.98, 1.05);
 
     v->buttons = engine::Group::create();
     v->buttons->x = qv::centerX();
@@ -133,7 +119,7 @@ void build(engine::Group& view) {
                                                 .x = 0,
                                                 .y = y,
                                                 .yOffset = 0});
-        scaleLoop(*v, b, 1000, 0.95, 1);
+        scaleLoop(v->transitions, b, 1000, 0.95, 1);
         return b;
     };
     v->resume = button("btResume", "RESUME", -80, resumeButtonEvent);

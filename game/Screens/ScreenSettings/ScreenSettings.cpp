@@ -48,17 +48,9 @@ qv::QVAudio& audio() {
     return qv::QVAudio::shared();
 }
 
-// Breathing: endless linear tweens of both scales to values drawn between a and b.
-void scaleLoop(const std::weak_ptr<engine::DisplayObject>& weak, double time, double a, double b) {
-    auto object = weak.lock();
-    if (!object || !object->isAlive() || !visit().tweens) return;
-    double sx = a + (b - a) * engine::random().real();
-    double sy = a + (b - a) * engine::random().real();
-    auto tween = qv::QVTransitionImproved::to(
-        object, {.xScale = sx, .yScale = sy, .time = time, .onComplete = [weak, time, a, b] {
-                     scaleLoop(weak, time, a, b);
-                 }});
-    if (tween) visit().tweens->startTransition(tween);
+// Breathing, held by this visit's tweens.
+void breathe(const engine::DisplayObjectRef& object, double time, double a, double b) {
+    if (visit().tweens) scaleLoop(*visit().tweens, object, time, a, b);
 }
 
 // The weekly reminder's switch. The reminder itself is scheduled by a component this build
@@ -142,7 +134,7 @@ std::shared_ptr<Group> addRow(Group& view, const char* caption, double size, dou
                                       .color = Color{215, 145, 255, 255},
                                       .referencePoint = engine::ReferencePoint::topLeft});
     row->insert(text);
-    scaleLoop(text, 1000, 0.95, 1);
+    breathe(text, 1000, 0.95, 1);
 
     auto [w, h] =
         qv::imageFromImageSheetSize(Style::generalSheet(), Style::generalSheetInfo(), "bt_yes_notpressed");
@@ -154,7 +146,7 @@ std::shared_ptr<Group> addRow(Group& view, const char* caption, double size, dou
          .initialState = initial,
          .x = 200 - w / 2,
          .y = text->height() / 2 + 2});
-    scaleLoop(button, 1000, 0.95, 1);
+    breathe(button, 1000, 0.95, 1);
 
     row->setReferencePoint(engine::ReferencePoint::center);
     row->x = qv::centerX() - qv::screenLeft();
@@ -186,9 +178,9 @@ void build(Group& view) {
     border->x = qv::centerX();
     border->y = qv::screenBottom() - border->height() / 2;
     border->alpha = 0.5;
-    scaleLoop(border, 1000, 1, 1.1);
+    breathe(border, 1000, 1, 1.1);
 
-    scaleLoop(Style::addScreenTitle(view, {.title = "OPTIONS"}), 1000, 0.98, 1.05);
+    breathe(Style::addScreenTitle(view, {.title = "OPTIONS"}), 1000, 0.98, 1.05);
 
     static const char* const sequences[] = {kRedBlockSelectedSequence,   kOrangeBlockSelectedSequence,
                                             kGreenBlockSelectedSequence, kBlueBlockSelectedSequence,
@@ -203,7 +195,7 @@ void build(Group& view) {
         block->x = x, block->y = qv::screenTop() + 35;
         block->rotation = rotation;
         view.insert(block);
-        scaleLoop(block, 400, 1.05, 0.85);
+        breathe(block, 400, 1.05, 0.85);
     };
     corner(sequences[left], qv::screenLeft() + 35, -10);
     corner(sequences[right], qv::screenRight() - 35, 10);
@@ -218,7 +210,7 @@ void build(Group& view) {
                .x = qv::screenLeft() + 50,
                .y = qv::screenBottom() - 43,
                .yOffset = 0});
-    scaleLoop(parts.backButton, 1000, 0.95, 1);
+    breathe(parts.backButton, 1000, 0.95, 1);
 
     parts.rows[0] = addRow(view, "MUSIC:", 25, 120, audio().getEnableBgm(), toggleBGM, parts.bgmButton);
     parts.rows[1] = addRow(view, "SOUND:", 25, 195, audio().getEnableSfx(), toggleSFX, parts.sfxButton);

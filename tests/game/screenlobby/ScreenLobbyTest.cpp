@@ -9,6 +9,7 @@
 
 #include "engine/display/Text.h"
 #include "game/Screens/ScreenHome/MenuDecor.h"
+#include "game/Screens/ScreenSupport.h"
 #include "tests/game/screenhome/MenuFixture.h"
 
 namespace {
@@ -95,7 +96,7 @@ TEST_F(ScreenLobby, TutorialButtonSwingsBetweenFiveDegreesEachWay) {
     auto object = engine::Group::create();
     stage->insert(object);
     qv::ImprovedTransitionControls controls;
-    game::MenuDecor::rotateLoop(controls, object, 50, 5);
+    game::rotateLoop(controls, object, 50, 5);
     advance(250);
     EXPECT_NEAR(object->rotation, 5, 0.4);
     advance(500);
