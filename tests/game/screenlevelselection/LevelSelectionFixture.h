@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/backend/Backend.h"
 #include "engine/core/Random.h"
 #include "engine/display/Display.h"
 #include "engine/display/Sprite.h"
@@ -98,6 +99,18 @@ class LevelSelectionFixture : public ::testing::Test {
             visits.push_back({path, e.params});
         };
         engine::sceneManager().registerScene(path, screen);
+    }
+
+    // A 640 x 960 headless window with the art at scale 2; touches and scenes go to its stage.
+    static std::unique_ptr<engine::Backend> openWindow() {
+        auto backend = engine::Backend::create({.headless = true, .windowWidth = 640, .windowHeight = 960});
+        if (!backend) return backend;
+        qv::loadScreenDimensions();
+        qv::loadUtil({.deviceScale = 2, .seed = 5, .resources = resourceRoot()});
+        unloadArt();
+        engine::input::router().setRoot(backend->stageRef());
+        engine::sceneManager().setRoot(backend->stageRef());
+        return backend;
     }
 
     size_t plays(const std::string& title) const { return audio.countCalls("play /res/" + title + ".wav"); }

@@ -214,14 +214,8 @@ TEST_F(ScreenLevelSelection, MarkerKeepsTurning) {
 
 // A picture of the screen at scale 2 for review: <build>/gallery/levelselection.png.
 TEST_F(ScreenLevelSelection, DrawsAFinishedScreen) {
-    auto backend = engine::Backend::create({.headless = true, .windowWidth = 640, .windowHeight = 960});
+    auto backend = openWindow();
     ASSERT_NE(backend, nullptr);
-    qv::loadScreenDimensions();
-    qv::loadUtil({.deviceScale = 2, .seed = 5, .resources = levelselecttest::resourceRoot()});
-    game::SpriteBlock::unload();
-    game::Style::unload();
-    engine::input::router().setRoot(backend->stageRef());
-    engine::sceneManager().setRoot(backend->stageRef());
     for (int i = 2; i <= 7; ++i) manager->setLevelLockedByIndex(i, false);
     open();
     advance(500);

@@ -141,15 +141,9 @@ TEST_F(ScreenSettings, BackAndTheBackKeyCloseWithAFade) {
 
 // A picture of the overlay at scale 2: <build>/gallery/settings.png.
 TEST_F(ScreenSettings, DrawsAFinishedOverlay) {
-    auto backend = engine::Backend::create({.headless = true, .windowWidth = 640, .windowHeight = 960});
-    ASSERT_NE(backend, nullptr);
     engine::sceneManager().reset();
-    qv::loadScreenDimensions();
-    qv::loadUtil({.deviceScale = 2, .seed = 5, .resources = levelselecttest::resourceRoot()});
-    game::Style::unload();
-    game::SpriteBlock::unload();
-    engine::input::router().setRoot(backend->stageRef());
-    engine::sceneManager().setRoot(backend->stageRef());
+    auto backend = openWindow();
+    ASSERT_NE(backend, nullptr);
     standIn(kHost);
     game::registerScreenSettings();
     engine::sceneManager().gotoScene(kHost);

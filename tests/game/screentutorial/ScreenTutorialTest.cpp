@@ -110,14 +110,9 @@ TEST_F(ScreenTutorial, ACallerContinuationRunsInsteadOfTheClose) {
 
 // A picture of the overlay at scale 2 over a plain scene: <build>/gallery/tutorial.png.
 TEST_F(ScreenTutorial, DrawsAFinishedOverlay) {
-    auto backend = engine::Backend::create({.headless = true, .windowWidth = 640, .windowHeight = 960});
-    ASSERT_NE(backend, nullptr);
     engine::sceneManager().reset();
-    qv::loadScreenDimensions();
-    qv::loadUtil({.deviceScale = 2, .seed = 5, .resources = levelselecttest::resourceRoot()});
-    game::Style::unload();
-    engine::input::router().setRoot(backend->stageRef());
-    engine::sceneManager().setRoot(backend->stageRef());
+    auto backend = openWindow();
+    ASSERT_NE(backend, nullptr);
     standIn(kHost);
     game::registerScreenTutorial();
     engine::sceneManager().gotoScene(kHost);
