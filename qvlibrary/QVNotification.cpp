@@ -34,6 +34,10 @@ struct QVNotification::Entry : engine::ConnectionSlot {
     std::weak_ptr<void> observer;
     ObserverCall observerCall;
 
+    // The callback as its caller knows it, to deregister it by; empty for a plain callback.
+    bool byReference = false;
+    std::weak_ptr<const void> callbackId;
+
     // Marks the entry removed and takes it off its list; a walk holding it skips it.
     void disconnect() override {
         if (removed) return;
@@ -54,7 +58,8 @@ struct QVNotification::Entry : engine::ConnectionSlot {
 
 namespace {
 
-bool sameOwner(const std::weak_ptr<void>& a, const std::weak_ptr<void>& b) {
+template <typename A, typename B>
+bool sameOwner(const std::weak_ptr<A>& a, const std::weak_ptr<B>& b) {
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
@@ -89,15 +94,19 @@ engine::Connection QVNotification::registerCallback(std::string name, Callback c
 engine::Connection QVNotification::registerCallback(std::string name, CallbackRef callback) {
     auto entry = std::make_shared<Entry>();
     entry->callback = callback;
+    entry->byReference = true;
+    entry->callbackId = callback;
     return add(std::move(name), std::move(entry));
 }
 
 engine::Connection QVNotification::addObserver(std::string name, std::weak_ptr<void> observer,
-                                               ObserverCall call) {
+                                               ObserverCall call, std::weak_ptr<const void> callbackId) {
     auto entry = std::make_shared<Entry>();
     entry->hasObserver = true;
     entry->observer = std::move(observer);
     entry->observerCall = std::move(call);
+    entry->byReference = !callbackId.expired();
+    entry->callbackId = std::move(callbackId);
     return add(std::move(name), std::move(entry));
 }
 
@@ -117,12 +126,16 @@ void QVNotification::deregister(std::string_view name, const std::weak_ptr<void>
         if (e->hasObserver && sameOwner(e->observer, observer)) e->disconnect();
 }
 
-void QVNotification::deregister(std::string_view name, const CallbackRef& callback) {
+void QVNotification::deregisterMatching(std::string_view name, const std::weak_ptr<void>* observer,
+                                        const std::weak_ptr<const void>& callback) {
     auto* list = state_->find(name);
-    if (!list || !callback) return;
+    if (!list) return;
     auto matching = *list;
-    for (auto& e : matching)
-        if (!e->hasObserver && e->callback.lock() == callback) e->disconnect();
+    for (auto& e : matching) {
+        if (!e->byReference || !sameOwner(e->callbackId, callback)) continue;
+        if (observer && !(e->hasObserver && sameOwner(e->observer, *observer))) continue;
+        e->disconnect();
+    }
 }
 
 void QVNotification::notify(std::string_view name, const Values& values) {
@@ -134,6 +147,11 @@ void QVNotification::notify(std::string_view name, const Values& values) {
         auto& e = **it;
         if (e.removed) continue;
         if (e.hasObserver) {
+            // A callback that is gone can never run again: its registration goes.
+            if (e.byReference && e.callbackId.expired()) {
+                e.disconnect();
+                continue;
+            }
             // An observer that is gone is skipped but keeps its place until it is deregistered.
             if (auto o = e.observer.lock()) e.observerCall(o.get(), *this, values);
             continue;

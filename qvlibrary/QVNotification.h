@@ -8,9 +8,10 @@
 // The centre owns neither observers nor callbacks given by reference:
 //  - an observer is held weakly; once it is gone its registration is skipped (and still counts)
 //    until it is removed;
-//  - a callback given as a CallbackRef is held weakly, its caller keeps it; once nobody does, its
-//    registration is dropped at the next notify that meets it. A plain Callback belongs to its
-//    registration.
+//  - a callback given by reference (CallbackRef, ObserverCallbackRef) is held weakly, its caller
+//    keeps it; once nobody does, its registration is dropped at the next notify that meets it. A
+//    plain callback belongs to its registration. A callback given by reference can be named again
+//    to deregister it, with or without its observer.
 // notify calls the newest registration first. Registrations and removals during a notify are
 // safe: the walk does not call what was added meanwhile, nor what was removed meanwhile.
 
@@ -37,6 +38,8 @@ class QVNotification {
     // Called as callback(observer, centre, values...).
     template <typename T>
     using ObserverCallback = std::function<void(T& observer, QVNotification& centre, const Values& values)>;
+    template <typename T>
+    using ObserverCallbackRef = std::shared_ptr<const ObserverCallback<T>>;
 
     QVNotification();
     ~QVNotification();
@@ -48,6 +51,10 @@ class QVNotification {
     // A new private centre with its own registry.
     static std::unique_ptr<QVNotification> create() { return std::make_unique<QVNotification>(); }
     static CallbackRef makeCallback(Callback fn) { return std::make_shared<const Callback>(std::move(fn)); }
+    template <typename T>
+    static ObserverCallbackRef<T> makeObserverCallback(ObserverCallback<T> fn) {
+        return std::make_shared<const ObserverCallback<T>>(std::move(fn));
+    }
 
     // Appends a registration to the name's list. The same callback may be registered twice and is
     // then called twice.
@@ -61,13 +68,33 @@ class QVNotification {
                                cb(*static_cast<T*>(o), centre, values);
                            });
     }
+    template <typename T>
+    engine::Connection registerObserver(std::string name, const std::shared_ptr<T>& observer,
+                                        const ObserverCallbackRef<T>& callback) {
+        std::weak_ptr<const ObserverCallback<T>> weak = callback;
+        return addObserver(
+            std::move(name), std::weak_ptr<void>(observer),
+            [weak](void* o, QVNotification& centre, const Values& values) {
+                if (auto cb = weak.lock()) (*cb)(*static_cast<T*>(o), centre, values);
+            },
+            std::weak_ptr<const void>(callback));
+    }
 
     // Drops the name's whole list: a later notify of it calls nothing.
     void deregister(std::string_view name);
     // Removes every registration of the observer under the name (also once it is gone).
     void deregister(std::string_view name, const std::weak_ptr<void>& observer);
-    // Removes every registration of the callback under the name.
-    void deregister(std::string_view name, const CallbackRef& callback);
+    // Removes every registration of the callback under the name, with an observer or without.
+    template <typename F>
+    void deregister(std::string_view name, const std::shared_ptr<const F>& callback) {
+        if (callback) deregisterMatching(name, nullptr, std::weak_ptr<const void>(callback));
+    }
+    // Removes the registrations of that observer with that callback under the name.
+    template <typename F>
+    void deregister(std::string_view name, const std::weak_ptr<void>& observer,
+                    const std::shared_ptr<const F>& callback) {
+        if (callback) deregisterMatching(name, &observer, std::weak_ptr<const void>(callback));
+    }
 
     // Calls the name's registrations, newest first.
     void notify(std::string_view name, const Values& values = {});
@@ -83,7 +110,11 @@ class QVNotification {
     struct Entry;
     struct State;
     using ObserverCall = std::function<void(void* observer, QVNotification& centre, const Values& values)>;
-    engine::Connection addObserver(std::string name, std::weak_ptr<void> observer, ObserverCall call);
+    engine::Connection addObserver(std::string name, std::weak_ptr<void> observer, ObserverCall call,
+                                   std::weak_ptr<const void> callbackId = {});
+    // Removes the name's registrations of the callback (and, when given, of the observer).
+    void deregisterMatching(std::string_view name, const std::weak_ptr<void>* observer,
+                            const std::weak_ptr<const void>& callback);
     engine::Connection add(std::string name, std::shared_ptr<Entry> entry);
 
     std::shared_ptr<State> state_;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/display/Display.h"
+#include "engine/display/TextureMemory.h"
 
 namespace engine {
 
@@ -17,6 +18,7 @@ uint64_t currentRendererGeneration() {
 }
 void advanceRendererGeneration() {
     ++generationCounter;
+    textureMemory::forgetAll();
 }
 
 SDL_Texture* RendererTexture::get() const {
@@ -27,11 +29,17 @@ void RendererTexture::set(SDL_Texture* texture) {
     reset();
     texture_ = texture;
     generation_ = generationCounter;
+    bytes_ = textureMemory::bytesOf(texture);
+    textureMemory::add(bytes_);
 }
 
 void RendererTexture::reset() {
-    if (texture_ && generation_ == generationCounter) SDL_DestroyTexture(texture_);
+    if (texture_ && generation_ == generationCounter) {
+        SDL_DestroyTexture(texture_);
+        textureMemory::remove(bytes_);
+    }
     texture_ = nullptr;
+    bytes_ = 0;
 }
 
 std::shared_ptr<TextureData> TextureData::fromSurface(SDL_Surface* surface, double factor, std::string name) {

@@ -37,6 +37,7 @@ class RendererTexture {
   private:
     SDL_Texture* texture_ = nullptr;
     uint64_t generation_ = 0;
+    uint64_t bytes_ = 0;  // counted in textureMemoryUsed() while the texture lives
 };
 
 class TextureData {

@@ -232,3 +232,58 @@ TEST(QVNotification, SignalBindsObjectAndArgument) {
     EXPECT_EQ(got[2], Value(1));
     EXPECT_EQ(got[3], Value(2));
 }
+
+TEST(QVNotification, DeregisterByCallbackReachesObserverRegistrationsAndByBothOnlyThePair) {
+    QVNotification centre;
+    Calls calls;
+    auto o1 = std::make_shared<Observer>(Observer{"o1", &calls});
+    auto o2 = std::make_shared<Observer>(Observer{"o2", &calls});
+    auto byName = QVNotification::makeObserverCallback<Observer>(
+        [](Observer& o, QVNotification&, const ValueList&) { o.calls->push_back(o.name); });
+    auto other = QVNotification::makeObserverCallback<Observer>(
+        [](Observer& o, QVNotification&, const ValueList&) { o.calls->push_back(o.name + " other"); });
+    auto plain = QVNotification::makeCallback(logging(calls, "plain"));
+    std::vector<engine::Connection> handles;
+    auto reset = [&] {
+        handles.clear();
+        handles.push_back(centre.registerObserver("n", o1, byName));
+        handles.push_back(centre.registerObserver("n", o1, other));
+        handles.push_back(centre.registerObserver("n", o2, byName));
+        handles.push_back(centre.registerCallback("n", plain));
+        calls.clear();
+    };
+
+    reset();
+    centre.deregister("n", o1, byName);
+    centre.notify("n");
+    EXPECT_EQ(calls, (Calls{"plain", "o2", "o1 other"})) << "only o1 with byName";
+
+    reset();
+    centre.deregister("n", byName);
+    centre.notify("n");
+    EXPECT_EQ(calls, (Calls{"plain", "o1 other"})) << "byName under every observer";
+
+    reset();
+    centre.deregister("n", o2, plain);  // plain was registered without observer: nothing matches
+    centre.deregister("n", o2, other);  // o2 never registered other
+    centre.notify("n");
+    EXPECT_EQ(calls, (Calls{"plain", "o2", "o1 other", "o1"}));
+
+    reset();
+    centre.deregister("n", plain);
+    centre.notify("n");
+    EXPECT_EQ(calls, (Calls{"o2", "o1 other", "o1"}));
+}
+
+TEST(QVNotification, AnObserverRegistrationWhoseCallbackIsGoneIsDropped) {
+    QVNotification centre;
+    Calls calls;
+    auto o = std::make_shared<Observer>(Observer{"o", &calls});
+    auto cb = QVNotification::makeObserverCallback<Observer>(observerLogging());
+    centre.registerObserver("n", o, cb).release();
+    centre.notify("n");
+    cb.reset();
+    centre.notify("n");
+    EXPECT_EQ(calls, Calls{"o"});
+    EXPECT_EQ(centre.registrationCount("n"), 0u);
+}
