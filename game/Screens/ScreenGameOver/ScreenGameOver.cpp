@@ -19,6 +19,7 @@
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVGameLevelsManager.h"
+#include "qvlibrary/QVScoreNormalizer.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
 #include "qvlibrary/QVTransitionImproved.h"
@@ -221,7 +222,8 @@ void build(engine::Group& view, const Table& rawParams) {
     if (levelsMode) {
         logEvent("gameOver-levels-" + wholeText(level ? finite(level->get("index")) : 0));
     } else {
-        logEvent("gameOver-classic-" + wholeText(SG::scoreBand(finite(params.get("score")))));
+        logEvent("gameOver-classic-" +
+                 wholeText(qv::QVScoreNormalizer::normalize(finite(params.get("score")))));
     }
     if (level && level->get("nextIndex").isNumber())
         gameLevelsManager()->setLevelLockedByIndex(static_cast<int64_t>(level->number("nextIndex")), false);
@@ -417,22 +419,6 @@ std::string SG::formatTime(double ms) {
 int64_t SG::ratingPlayCount(int64_t count) {
     if (count <= kRatingCount) return count;
     return kRatingCount + (count - kRatingCount) % kRatingCycle;
-}
-
-double SG::scoreBand(double score) {
-    double scale = 1;
-    if (auto config = qv::qvConfig("configQVScore")) scale = config->number("scale", 1);
-    if (!(scale > 0)) scale = 1;
-    const double x = score / scale;
-    std::vector<double> bands;
-    for (int b = 1; b <= 20; ++b) bands.push_back(b);
-    for (int b = 25; b <= 50; b += 5) bands.push_back(b);
-    for (int b = 60; b <= 100; b += 10) bands.push_back(b);
-    for (int b = 120; b <= 200; b += 20) bands.push_back(b);
-    for (int b = 300; b <= 1000; b += 100) bands.push_back(b);
-    for (double b : bands)
-        if (x < b) return b * scale;
-    return 1000 * scale;
 }
 
 // ---------------------------------------------------------------- results panel

@@ -41,8 +41,6 @@ engine::Table withDefaults(const engine::Table& params);
 std::string formatTime(double ms);
 // The count reported as "playCount": itself up to 42, then 42 to 61 again and again.
 int64_t ratingPlayCount(int64_t count);
-// The analytics band of a classic score (44 bands, configQVScore.scale or 1).
-double scoreBand(double score);
 
 // The results panel: the rows, the statistics and the block icons with their percentages.
 class StatsPanel : public engine::Group {

@@ -236,15 +236,10 @@ TEST_F(ScreenGameOver, ReportsThePlayCountToTheRatingPrompt) {
     EXPECT_EQ(ratings, (std::vector<std::pair<std::string, int64_t>>{{"playCount", 42}}));
 }
 
-TEST_F(ScreenGameOver, FormatsTimesAndBands) {
+TEST_F(ScreenGameOver, FormatsTimes) {
     for (auto [ms, text] : std::vector<std::pair<double, const char*>>{
              {65500, "01:05"}, {600000, "10:00"}, {2000, "00:02"}, {0, "00:00"}, {-5, "00:00"}})
         EXPECT_EQ(SG::formatTime(ms), text) << ms;
-    for (auto [score, band] : std::vector<std::pair<double, double>>{
-             {0, 1}, {1, 2}, {20, 25}, {999, 1000}, {1000, 1000}, {5000, 1000}})
-        EXPECT_EQ(SG::scoreBand(score), band) << score;
-    qv::setQVConfig("configQVScore", Table{{"scale", 10}});
-    EXPECT_EQ(SG::scoreBand(1234), 1400);
 }
 
 TEST_F(ScreenGameOver, ExperienceRaisesTheRankBar) {
