@@ -548,6 +548,10 @@ std::vector<std::string> printTableLines(const engine::Value& value) {
     return out;
 }
 
+std::string valueText(const engine::Value& value) {
+    return textForm(value);
+}
+
 void printTable(const engine::Value& value) {
     for (const auto& line : printTableLines(value)) engine::log::print(line);
 }
