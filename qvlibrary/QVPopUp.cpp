@@ -1,0 +1,132 @@
+#include "qvlibrary/QVPopUp.h"
+
+#include <map>
+
+#include "engine/core/Error.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "qvlibrary/QVScreenDimensions.h"
+
+namespace qv::QVPopUp {
+
+namespace {
+
+struct Open {
+    std::shared_ptr<engine::Group> group;
+    std::shared_ptr<engine::Rect> blocker;
+    engine::DisplayObjectRef popUp;
+    std::function<void()> clean;
+    engine::Connection swallow, modal;
+};
+
+std::map<std::string, Builder, std::less<>>& modules() {
+    static std::map<std::string, Builder, std::less<>> m;
+    return m;
+}
+
+std::unique_ptr<Open>& current() {
+    static std::unique_ptr<Open> open;
+    return open;
+}
+
+// Takes the pieces off the screen; the touches they held go with them.
+void takeAway(Open& open) {
+    open.swallow.disconnect();
+    open.modal.disconnect();
+    if (open.popUp) open.popUp->removeSelf();
+    if (open.blocker) open.blocker->removeSelf();
+    if (open.group) open.group->removeSelf();
+}
+
+}  // namespace
+
+void registerContentModule(const std::string& name, Builder builder) {
+    modules()[name] = std::move(builder);
+}
+
+bool hasContentModule(const std::string& name) {
+    return modules().count(name) > 0;
+}
+
+void openPopUp(const std::string& moduleName, const engine::Table& params) {
+    auto found = modules().find(moduleName);
+    engine::qvAssert(found != modules().end(),
+                     "ERROR : QVPopUp : openPopUp - no content module named \"" + moduleName + "\"");
+    auto stage = engine::input::router().root();
+    if (!stage) {
+        engine::log::warning("WARNING : QVPopUp : openPopUp - there is no stage to show the pop-up on");
+        return;
+    }
+    if (current()) closePopUp();
+    const Builder builder = found->second;  // the builder may register modules itself
+
+    auto open = std::make_unique<Open>();
+    open->group = engine::Group::create();
+    open->group->name = "QVPopUp";
+    open->blocker = engine::Rect::create({.x = centerX(),
+                                          .y = centerY(),
+                                          .width = screenWidth(),
+                                          .height = screenHeight(),
+                                          .fill = {255, 255, 255, 255}});
+    open->blocker->alpha = 0.5;
+    open->group->insert(open->blocker);
+    open->swallow =
+        engine::input::addTouchListener(open->blocker, [](const engine::input::TouchEvent&) { return true; });
+    // Taps too: nothing behind the blocker takes one.
+    open->modal = engine::input::router().addModalLayer(open->blocker);
+    stage->insert(open->group);
+
+    Content content;
+    try {
+        content = builder(params);
+    } catch (...) {
+        takeAway(*open);
+        throw;
+    }
+    if (!content.view) {
+        engine::log::print("Module " + moduleName + " must return a table object");
+        takeAway(*open);
+        return;
+    }
+    open->popUp = content.view;
+    open->clean = std::move(content.clean);
+    open->group->insert(open->popUp);
+    // A builder that opened a pop-up of its own lost that one to this.
+    if (current()) closePopUp();
+    current() = std::move(open);
+}
+
+void closePopUp(const std::function<void()>& callback) {
+    if (Open* open = current().get()) {
+        // Cleaned while still shown; once only, should clean itself close or open a pop-up.
+        if (auto clean = std::move(open->clean)) clean();
+        if (current().get() == open) {
+            auto closing = std::move(current());
+            takeAway(*closing);
+        }
+    }
+    if (callback) callback();
+}
+
+bool isOpen() {
+    return current() != nullptr;
+}
+
+engine::DisplayObjectRef popUp() {
+    return current() ? current()->popUp : nullptr;
+}
+
+std::shared_ptr<engine::Rect> blocker() {
+    return current() ? current()->blocker : nullptr;
+}
+
+std::shared_ptr<engine::Group> group() {
+    return current() ? current()->group : nullptr;
+}
+
+void reset() {
+    if (auto open = std::move(current())) takeAway(*open);
+    modules().clear();
+}
+
+}  // namespace qv::QVPopUp
