@@ -7,8 +7,10 @@
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVCredits.h"
 #include "qvlibrary/QVDevices.h"
+#include "qvlibrary/QVLogger.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/QVStage.h"
 #include "qvlibrary/QVUtil.h"
 
 namespace game::QV {
@@ -42,7 +44,7 @@ const std::vector<Step>& steps() {
         {"QVTransitionImproved", nothing},
         {"QVUI", nothing},
         {"QVSettingsFile", [] { qv::QVSettings(); }},  // reads its file, merges defaults, saves on suspend
-        {"QVLogger", {}},
+        {"QVLogger", [] { qv::QVLogger::load(); }},    // reads the debug switch
         {"QVRating", {}},
         {"QVMoreGames", {}},
         {"QVAds", {}},
@@ -52,11 +54,11 @@ const std::vector<Step>& steps() {
         {"QVFB", {}},
         {"QVCredits", [] { qv::QVCredits::shared(); }},  // reads its file
         {"QVStateMachine", nothing},
-        {"QVStage", {}},
-        {"QVCache", {}},
+        {"QVStage", [] { qv::QVStage::load(); }},  // takes its window from the visible screen
+        {"QVCache", nothing},
         {"QVStateButton", nothing},
-        {"QVDebug", {}},
-        {"QVScoreNormalizer", {}},
+        {"QVDebug", nothing},
+        {"QVScoreNormalizer", nothing},
         {"QVGameNetwork", {}},
         {"QVAchievementsManager", {}},
         {"QVAchievementsReporter", {}},

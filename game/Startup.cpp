@@ -18,6 +18,7 @@
 #include "game/Screens/ScreenTutorial/ScreenTutorial.h"
 #include "game/config.h"
 #include "game/fixture1.h"
+#include "qvlibrary/QVDebug.h"
 
 namespace game {
 
@@ -65,6 +66,7 @@ void startup(const StartupParams& params) {
     loadQVConfig(loadServices(servicesFile(params.servicesFile)));
     QV::setOptions({.seed = params.seed, .platform = params.platform});
     QV::load();
+    if (params.showFPS) qv::QVDebug::showFPS();
 
     GameLevels::setResourcesFolder(engine::paths().resources());
     createGameLevelsManager(GameLevels::levels());

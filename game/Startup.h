@@ -17,6 +17,7 @@ struct StartupParams {
     std::string firstScreen = {};       // empty: the home screen
     std::optional<uint64_t> seed = {};  // --seed; absent: the wall clock
     std::string platform = {};          // --platform; empty: this machine's
+    bool showFPS = false;               // --fps: the frame-rate overlay
 };
 
 void startup(const StartupParams& params = {});

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         game::startup({.servicesFile = commandLine.services,
                        .firstScreen = {},
                        .seed = commandLine.seed,
-                       .platform = commandLine.platform});
+                       .platform = commandLine.platform,
+                       .showFPS = commandLine.fps});
         return app->run();
     } catch (const engine::QVError& e) {
         // A programming error (or an installation without its assets): say what failed and stop.

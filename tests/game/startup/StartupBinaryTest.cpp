@@ -1,9 +1,12 @@
 // Start-up seen from outside: the real binary, run headless over a documents folder.
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -122,6 +125,42 @@ TEST_F(StartupBinary, CorruptSettingsAreKeptAsideAndStartUpGoesOn) {
     engine::Table settings = readJson(settingsFile());
     EXPECT_EQ(settings.get("appliedFixture"), engine::Value(true));
     EXPECT_FALSE(levelLocked(settings, 1));
+}
+
+// How much two screenshots differ, per colour channel of a pixel, inside a rectangle.
+double meanDifference(const fs::path& a, const fs::path& b, int x0, int y0, int x1, int y1) {
+    auto load = [](const fs::path& png) {
+        SDL_Surface* loaded = IMG_Load(png.string().c_str());
+        SDL_Surface* s = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+        if (loaded) SDL_FreeSurface(loaded);
+        return s;
+    };
+    SDL_Surface *sa = load(a), *sb = load(b);
+    double sum = -1;
+    if (sa && sb && sa->w == sb->w && sa->h == sb->h) {
+        sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t pa = static_cast<const uint32_t*>(sa->pixels)[y * (sa->pitch / 4) + x];
+                const uint32_t pb = static_cast<const uint32_t*>(sb->pixels)[y * (sb->pitch / 4) + x];
+                for (int shift : {0, 8, 16})
+                    sum += std::abs(int((pa >> shift) & 0xff) - int((pb >> shift) & 0xff));
+            }
+        sum /= 3.0 * (x1 - x0) * (y1 - y0);
+    }
+    if (sa) SDL_FreeSurface(sa);
+    if (sb) SDL_FreeSurface(sb);
+    return sum;
+}
+
+TEST_F(StartupBinary, TheFpsSwitchShowsTheFrameRateOverlay) {
+    const fs::path plain = documents / "plain.png", withFps = documents / "fps.png";
+    const std::string same = "--window 1 --seed 3 --frames 30 ";
+    ASSERT_EQ(runGame(documents, "--screenshot '" + plain.string() + "'", same).status, 0);
+    ASSERT_EQ(runGame(documents, "--fps --screenshot '" + withFps.string() + "'", same).status, 0);
+    // The overlay hangs 105 x 45 from the middle of the top edge; the rest of the screen is as it was.
+    EXPECT_GT(meanDifference(plain, withFps, 108, 0, 212, 45), 20);
+    EXPECT_EQ(meanDifference(plain, withFps, 0, 60, 320, 480), 0);
 }
 
 TEST_F(StartupBinary, BadCommandLineAndBadScriptLinesAreReported) {
