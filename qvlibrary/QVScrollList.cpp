@@ -117,6 +117,18 @@ void ScrollList::build(Orientation orientation, int count, const ItemFactory& it
         focusOnItem(1);
 }
 
+ItemFactory ScrollList::withFocusListener(ItemFactory make,
+                                          std::function<void(int item, const std::string& phase)> onFocus) {
+    if (!make || !onFocus) return make;
+    return [this, make = std::move(make), onFocus = std::move(onFocus)](int number) {
+        auto item = make(number);
+        if (item)
+            focusListeners_.push_back(addFocusListener(
+                item, [onFocus, number](const std::string& phase) { onFocus(number, phase); }));
+        return item;
+    };
+}
+
 ScrollList::~ScrollList() {
     if (move_) move_->cancel();
 }

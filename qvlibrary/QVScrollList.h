@@ -128,6 +128,10 @@ class ScrollList : public engine::Group {
     // Lays the items out and focuses the first one; see create.
     void build(Orientation orientation, int count, const ItemFactory& itemFactory,
                const std::string& maskFile, Params params, bool freeScroll);
+    // The factory, with one listener told of every item's "focus" events (phase "got" or
+    // "lost"); it listens from the moment the item is made, for as long as the list lives.
+    ItemFactory withFocusListener(ItemFactory make,
+                                  std::function<void(int item, const std::string& phase)> onFocus);
 
   private:
     bool vertical() const { return orientation_ == Orientation::vertical; }
@@ -151,6 +155,7 @@ class ScrollList : public engine::Group {
     std::optional<int> focused_, lastFocus_;
     engine::TransitionRef move_;
     engine::Connection capture_, glide_;
+    std::vector<engine::Connection> focusListeners_;
 
     // The touch being followed: one finger at a time.
     bool tracking_ = false;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/Connection.h"
 #include "qvlibrary/QVScrollList.h"
 
 namespace game {
@@ -43,7 +42,6 @@ class PagedScrollList : public qv::QVScrollList::ScrollList {
 
   private:
     PagedScrollList() = default;
-    std::vector<engine::Connection> focusListeners_;
 };
 
 }  // namespace game

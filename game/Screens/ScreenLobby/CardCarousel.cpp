@@ -10,19 +10,14 @@ std::shared_ptr<CardCarousel> CardCarousel::create(Params params) {
     engine::qvAssert(params.count <= 0 || static_cast<bool>(params.cardFactory),
                      "ERROR : CardCarousel : create - cardFactory expected");
     std::shared_ptr<CardCarousel> carousel(new CardCarousel());
-    CardCarousel* raw = carousel.get();
-    auto onFocus = params.onFocus;
-    qv::QVScrollList::ItemFactory factory;
+    qv::QVScrollList::ItemFactory cards;
     if (params.cardFactory)
-        factory = [raw, onFocus, make = params.cardFactory](int card) {
+        cards = [make = std::move(params.cardFactory)](int card) {
             auto made = make(card);
-            if (!made) made = engine::Group::create();  // keeps the numbering of the cards
-            if (onFocus)
-                raw->focusListeners_.push_back(qv::QVScrollList::addFocusListener(
-                    made, [onFocus, card](const std::string& phase) { onFocus(card, phase); }));
-            return made;
+            return made ? made : engine::Group::create();  // keeps the numbering of the cards
         };
-    carousel->build(qv::QVScrollList::Orientation::horizontal, std::max(params.count, 0), factory, {},
+    carousel->build(qv::QVScrollList::Orientation::horizontal, std::max(params.count, 0),
+                    carousel->withFocusListener(std::move(cards), params.onFocus), {},
                     {.centerX = 0, .centerY = 0, .xOffset = params.gap, .quickSwipeTime = 0}, false);
     return carousel;
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/Connection.h"
 #include "qvlibrary/QVScrollList.h"
 
 namespace game {
@@ -39,7 +38,6 @@ class CardCarousel : public qv::QVScrollList::ScrollList {
 
   private:
     CardCarousel() = default;
-    std::vector<engine::Connection> focusListeners_;
 };
 
 }  // namespace game

@@ -30,6 +30,7 @@
 #include "qvlibrary/QVSettingsFile.h"
 #include "qvlibrary/QVUtil.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/Touch.h"
 
 namespace levelselecttest {
 
@@ -43,15 +44,7 @@ struct Visit {
 };
 
 // One finger's events with times of their own, routed at once.
-inline bool touchAt(engine::input::TouchPhase phase, double x, double y, double time, int id = 0) {
-    engine::input::TouchEvent e;
-    e.id = id;
-    e.phase = phase;
-    e.x = x;
-    e.y = y;
-    e.time = time;
-    return engine::input::router().dispatchTouch(e);
-}
+using testsupport::touchAt;
 
 // A drag along x from x0 to x1 at height y, in steps, from time t0 to t1.
 inline void drag(double x0, double x1, double y, double t0, double t1, int steps = 6) {

@@ -18,21 +18,14 @@
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/Touch.h"
 
 namespace {
 
 namespace SL = qv::QVScrollList;
 using engine::input::TouchPhase;
 using Events = std::vector<std::string>;
-
-bool touchAt(TouchPhase phase, double x, double y, double time) {
-    engine::input::TouchEvent e;
-    e.phase = phase;
-    e.x = x;
-    e.y = y;
-    e.time = time;
-    return engine::input::router().dispatchTouch(e);
-}
+using testsupport::touchAt;
 
 // A finger from (x0, y0) to (x1, y1) in six moves, from time t0 to t1.
 void drag(double x0, double y0, double x1, double y1, double t0, double t1) {
