@@ -38,7 +38,8 @@ std::optional<engine::Value> storedForm(const engine::Value& v) {
 void QVSettingsDB::init() {
     initialised() = true;
     auto& database = db();
-    if (auto r = database.execute("CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value TEXT)"); !r) {
+    if (auto r = database.execute("CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value TEXT)");
+        !r) {
         warnFailure("init", r);
         return;
     }
@@ -52,13 +53,15 @@ void QVSettingsDB::init() {
         engine::Value key = entry ? entry->get("key") : engine::Value();
         auto value = entry ? storedForm(entry->get("defaultValue")) : std::nullopt;
         if (!key.isText() || !value) {
-            engine::log::warning("WARNING : QVSettingsDB : init - an entry of configQVSettings needs a text key "
-                                 "and a text, number or boolean defaultValue: " +
-                                 item.describe());
+            engine::log::warning(
+                "WARNING : QVSettingsDB : init - an entry of configQVSettings needs a text key "
+                "and a text, number or boolean defaultValue: " +
+                item.describe());
             continue;
         }
         // A key that already has a row keeps its stored value.
-        auto r = database.execute("INSERT OR IGNORE INTO settings (name, value) VALUES (?1, ?2)", {key, *value});
+        auto r =
+            database.execute("INSERT OR IGNORE INTO settings (name, value) VALUES (?1, ?2)", {key, *value});
         if (!r) warnFailure("init", r);
     }
 }

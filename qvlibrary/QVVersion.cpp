@@ -22,8 +22,8 @@ Registry& registry() {
 
 void expectNumber(const char* operation, const engine::Value& v) {
     engine::qvAssert(v.isNumber(), std::string("ERROR : QVVersion : ") + operation +
-                                       " - expected number on version (got " + engine::Value::kindName(v.kind()) +
-                                       "instead)!");
+                                       " - expected number on version (got " +
+                                       engine::Value::kindName(v.kind()) + "instead)!");
 }
 
 }  // namespace
@@ -55,8 +55,8 @@ void QVVersion::init() {
     }
     // Only a broken settings file holds something else: its data is as good as new.
     if (!stored.isNil())
-        engine::log::warning("WARNING : QVVersion : init - the stored version is not a number (" + stored.describe() +
-                             "); storing the configured one");
+        engine::log::warning("WARNING : QVVersion : init - the stored version is not a number (" +
+                             stored.describe() + "); storing the configured one");
     setVersion(config->get("version"));
 }
 
@@ -76,8 +76,8 @@ void QVVersion::forwardToVersion(const engine::Value& target) {
         bool succeeded = fixture.isNil() || loadFixture(fixture).truthy();
         if (!succeeded) {
             std::string at = textForm(engine::Value(current));
-            engine::log::warning("WARNING : QVVersion : forwardToVersion - failed when running fixture #" + at +
-                                 "! (current version: " + at + ")");
+            engine::log::warning("WARNING : QVVersion : forwardToVersion - failed when running fixture #" +
+                                 at + "! (current version: " + at + ")");
             return;
         }
         current += 1;
@@ -86,12 +86,15 @@ void QVVersion::forwardToVersion(const engine::Value& target) {
 }
 
 engine::Value QVVersion::loadFixture(const engine::Value& fixture) {
-    engine::qvAssert(fixture.isTable(), "ERROR : QVVersion : loadFixture - a fixture is a table of module and load, "
-                                        "not a " + std::string(engine::Value::kindName(fixture.kind())));
+    engine::qvAssert(fixture.isTable(),
+                     "ERROR : QVVersion : loadFixture - a fixture is a table of module and load, "
+                     "not a " +
+                         std::string(engine::Value::kindName(fixture.kind())));
     const std::string module = fixture.asTable().text("module");
     const std::string load = fixture.asTable().text("load");
     auto found = registry().find(module);
-    engine::qvAssert(found != registry().end(), "ERROR : QVVersion : loadFixture - module " + module + " not found!");
+    engine::qvAssert(found != registry().end(),
+                     "ERROR : QVVersion : loadFixture - module " + module + " not found!");
     auto function = found->second.find(load);
     engine::qvAssert(function != found->second.end() && function->second,
                      "ERROR : QVVersion : loadFixture - load method " + load + " not found!");

@@ -49,7 +49,8 @@ CURLM* asMulti(void* multi) {
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -248,7 +249,8 @@ std::optional<std::pair<Failure, std::string>> HttpClient::refusal(const Request
     auto url = Url::parse(request.url);
     if (!url || !url->hierarchical || url->host.empty()) return refused("not a valid address");
     if (!url->isHttp()) return refused("only http and https addresses are fetched, not " + url->scheme);
-    if (isPlaceholderHost(url->host)) return refused("placeholder address on " + url->host + ": nothing sent");
+    if (isPlaceholderHost(url->host))
+        return refused("placeholder address on " + url->host + ": nothing sent");
     bool credential = request.carriesCredential || url->hasCredentials();
     for (const auto& [name, value] : request.headers) {
         if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos)
@@ -269,7 +271,8 @@ RequestHandle HttpClient::send(Request request, ResponseListener listener, WeakO
     t->request = std::move(request);
     t->listener = std::move(listener);
     t->owner = std::move(owner);
-    if (auto refused = refusal(t->request)) return fail(std::move(t), refused->first, std::move(refused->second));
+    if (auto refused = refusal(t->request))
+        return fail(std::move(t), refused->first, std::move(refused->second));
     t->url = *Url::parse(t->request.url);
     if (!start(*t)) return fail(std::move(t), Failure::Transfer, "the transfer could not be set up");
     active_.push_back(t);
@@ -299,13 +302,15 @@ bool HttpClient::start(Transfer& t) {
                       std::any_of(r.headers.begin(), r.headers.end(),
                                   [](const auto& h) { return equalsNoCase(h.first, "Authorization"); });
     // A secret never follows a redirect down to plain http.
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, credential && !t.url.isLoopback() ? "https" : "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
+                     credential && !t.url.isLoopback() ? "https" : "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!params_.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, params_.caFile.c_str());
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, millis(r.connectTimeoutMs, Request::kDefaultConnectTimeoutMs));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                     millis(r.connectTimeoutMs, Request::kDefaultConnectTimeoutMs));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, millis(r.timeoutMs, Request::kDefaultTimeoutMs));
     size_t cap = r.maxBytes ? r.maxBytes : Request::kDefaultMaxBytes;
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
@@ -342,7 +347,8 @@ bool HttpClient::start(Transfer& t) {
         t.headerList = curl_slist_append(t.headerList, line.c_str());
     }
     // The body's type is the caller's to say; no 100-continue round trip before it.
-    if (!hasContentType && r.method != Method::Get) t.headerList = curl_slist_append(t.headerList, "Content-Type:");
+    if (!hasContentType && r.method != Method::Get)
+        t.headerList = curl_slist_append(t.headerList, "Content-Type:");
     t.headerList = curl_slist_append(t.headerList, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
 
@@ -442,7 +448,8 @@ void HttpClient::poll() {
             if (msg->msg != CURLMSG_DONE) continue;
             detail::Transfer* raw = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
-            auto it = std::find_if(active_.begin(), active_.end(), [&](const auto& p) { return p.get() == raw; });
+            auto it =
+                std::find_if(active_.begin(), active_.end(), [&](const auto& p) { return p.get() == raw; });
             if (it == active_.end()) continue;
             auto t = *it;
             finish(t, msg->data.result);

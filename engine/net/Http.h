@@ -82,7 +82,7 @@ const char* failureName(Failure failure);
 
 struct Response {
     Failure failure = Failure::None;
-    int status = 0;         // the HTTP status of the last answer; 0 when none came
+    int status = 0;          // the HTTP status of the last answer; 0 when none came
     std::string error = {};  // why it failed, for a WARNING line; empty on success
     std::string body = {};   // the answer's body (for a download, only that of a failed status)
     Headers headers = {};    // the last answer's headers, in order
@@ -135,7 +135,8 @@ class HttpClient {
     // gone or the request is cancelled first.
     RequestHandle send(Request request, ResponseListener listener, WeakOwner owner = {});
     RequestHandle get(std::string url, ResponseListener listener, WeakOwner owner = {});
-    RequestHandle download(std::string url, std::string path, ResponseListener listener, WeakOwner owner = {});
+    RequestHandle download(std::string url, std::string path, ResponseListener listener,
+                           WeakOwner owner = {});
 
     // Working offline by choice (--offline): every request fails at once until switched back.
     // Switching back also forgets a failed name lookup.

@@ -31,9 +31,8 @@ std::string lower(std::string text) {
 
 bool validScheme(std::string_view s) {
     if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-    });
+    return std::all_of(s.begin(), s.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
 }
 
 bool hasSpaceOrControl(std::string_view s) {
@@ -51,7 +50,8 @@ std::optional<Url> parseOpaque(std::string_view text) {
     size_t hash = rest.find('#');
     if (hash != std::string_view::npos) url.fragment = rest.substr(hash + 1), rest = rest.substr(0, hash);
     size_t question = rest.find('?');
-    if (question != std::string_view::npos) url.query = rest.substr(question + 1), rest = rest.substr(0, question);
+    if (question != std::string_view::npos)
+        url.query = rest.substr(question + 1), rest = rest.substr(0, question);
     url.path = rest;
     url.text = url.scheme + ":" + std::string(text.substr(colon + 1));
     return url;

@@ -11,14 +11,14 @@
 namespace engine::net {
 
 struct Url {
-    std::string scheme;    // lower case: "http", "https", "mailto", ...
-    std::string user;      // as written (still percent-encoded)
-    std::string password;  // as written
-    std::string host;      // lower case; an IPv6 address without its brackets
-    int port = 0;          // the explicit port, else the scheme's default, else 0
-    std::string path;      // "/a/b"; for an address without "//" (mailto:, tel:) the rest after ":"
-    std::string query;     // without "?", still encoded
-    std::string fragment;  // without "#"
+    std::string scheme;         // lower case: "http", "https", "mailto", ...
+    std::string user;           // as written (still percent-encoded)
+    std::string password;       // as written
+    std::string host;           // lower case; an IPv6 address without its brackets
+    int port = 0;               // the explicit port, else the scheme's default, else 0
+    std::string path;           // "/a/b"; for an address without "//" (mailto:, tel:) the rest after ":"
+    std::string query;          // without "?", still encoded
+    std::string fragment;       // without "#"
     bool hierarchical = false;  // written with "//" and a host part
     std::string text;           // the whole address, normalised
 

@@ -31,7 +31,8 @@ int bindValue(sqlite3_stmt* st, int index, const Value& v) {
         case Value::Kind::Boolean:
             return sqlite3_bind_int(st, index, v.asBoolean() ? 1 : 0);
         case Value::Kind::Number:
-            if (v.isInteger() && std::fabs(v.asNumber()) < 9.2e18) return sqlite3_bind_int64(st, index, v.asInteger());
+            if (v.isInteger() && std::fabs(v.asNumber()) < 9.2e18)
+                return sqlite3_bind_int64(st, index, v.asInteger());
             return sqlite3_bind_double(st, index, v.asNumber());
         case Value::Kind::Text:
             return sqlite3_bind_text(st, index, v.asText().data(), static_cast<int>(v.asText().size()),
@@ -95,8 +96,8 @@ std::shared_ptr<Database> Database::open(const DatabaseParams& params) {
                     std::rename((params.path + sidecar).c_str(), (*target + sidecar).c_str());
             if (d->openFile(params.path, params.busyTimeoutMs, error, broken)) {
                 d->movedAside_ = target;
-                log::warning("WARNING : " + who + " : open - File " + params.path + " is not a database; moved it aside as " +
-                             *target + " and started a new one");
+                log::warning("WARNING : " + who + " : open - File " + params.path +
+                             " is not a database; moved it aside as " + *target + " and started a new one");
                 return d;
             }
         } else {
@@ -113,8 +114,8 @@ std::shared_ptr<Database> Database::open(const DatabaseParams& params) {
 bool Database::openFile(const std::string& path, int busyTimeoutMs, std::string& error, bool& broken) {
     close();
     broken = false;
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         broken = (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;

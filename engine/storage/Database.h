@@ -39,7 +39,7 @@ class Sql {
 
 struct Result {
     bool ok = true;
-    int code = 0;           // SQLite's primary result code; 0 on success
+    int code = 0;            // SQLite's primary result code; 0 on success
     std::string error = {};  // SQLite's message, for a WARNING line
     std::vector<Table> rows = {};
     int64_t changes = 0;  // rows inserted, updated or deleted by the statement
@@ -54,8 +54,8 @@ struct Result {
 };
 
 struct DatabaseParams {
-    std::string path = {};  // the file; ":memory:" for a database that lives only in memory
-    int busyTimeoutMs = 1000;  // how long a statement waits for a lock another process holds
+    std::string path = {};               // the file; ":memory:" for a database that lives only in memory
+    int busyTimeoutMs = 1000;            // how long a statement waits for a lock another process holds
     std::string component = "Database";  // named in the WARNING lines
 };
 

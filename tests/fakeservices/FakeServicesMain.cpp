@@ -31,8 +31,9 @@ extern "C" void onSignal(int) {
 }
 
 int usage() {
-    std::fputs("usage: fake_services --config FILE [--port-file FILE] [--requests FILE] [--tls] [--lifetime-ms N]\n",
-               stderr);
+    std::fputs(
+        "usage: fake_services --config FILE [--port-file FILE] [--requests FILE] [--tls] [--lifetime-ms N]\n",
+        stderr);
     return 2;
 }
 

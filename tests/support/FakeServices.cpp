@@ -17,7 +17,8 @@ namespace {
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -71,7 +72,8 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 engine::Table RecordedRequest::toTable() const {
     engine::Table h;
     for (const auto& [k, v] : headers) h.set(k, v);
-    return engine::Table{{"method", method}, {"path", path}, {"query", query}, {"headers", h}, {"body", body}};
+    return engine::Table{
+        {"method", method}, {"path", path}, {"query", query}, {"headers", h}, {"body", body}};
 }
 
 std::unique_ptr<FakeServices> FakeServices::start(FakeServicesParams params, std::string* error) {
@@ -89,7 +91,8 @@ std::unique_ptr<FakeServices> FakeServices::start(FakeServicesParams params, std
         std::string why;
         if (!writeTestCertificate(fake->folder_, cert, why)) return fail(why);
         fake->certificateFile_ = cert.certificateFile;
-        fake->server_ = std::make_unique<httplib::SSLServer>(cert.certificateFile.c_str(), cert.keyFile.c_str());
+        fake->server_ =
+            std::make_unique<httplib::SSLServer>(cert.certificateFile.c_str(), cert.keyFile.c_str());
     } else {
         fake->server_ = std::make_unique<httplib::Server>();
     }

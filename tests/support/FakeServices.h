@@ -37,12 +37,12 @@ struct FakeReply {
     std::string body = {};
     std::string contentType = "text/plain";
     FakeHeaders headers = {};
-    double delayMs = 0;            // answer only after this long (a slow service)
-    std::string redirectTo = {};   // a Location header; the status becomes 302 unless it is a 3xx
-    size_t bodySize = 0;           // when not 0: a body of this many 'x' in place of body
-    bool chunked = false;          // sent in chunks, without a Content-Length
-    bool breakHalfway = false;     // the connection closes after half the body
-    bool garbage = false;          // bytes that are no text at all, in place of body (bodySize long)
+    double delayMs = 0;           // answer only after this long (a slow service)
+    std::string redirectTo = {};  // a Location header; the status becomes 302 unless it is a 3xx
+    size_t bodySize = 0;          // when not 0: a body of this many 'x' in place of body
+    bool chunked = false;         // sent in chunks, without a Content-Length
+    bool breakHalfway = false;    // the connection closes after half the body
+    bool garbage = false;         // bytes that are no text at all, in place of body (bodySize long)
 
     // A reply from a JSON object with the same field names (the fake_services configuration).
     static FakeReply fromTable(const engine::Table& t);
@@ -118,6 +118,7 @@ class FakeServices {
 
 // Runs frames of the process's runtime, really waiting frameMs between them, until done() holds or
 // timeoutMs of real time passed; true when done() held. For network answers, which come in real time.
-bool pumpFramesUntil(const std::function<bool()>& done, double timeoutMs = 5000, double frameMs = 1000.0 / 60.0);
+bool pumpFramesUntil(const std::function<bool()>& done, double timeoutMs = 5000,
+                     double frameMs = 1000.0 / 60.0);
 
 }  // namespace testsupport

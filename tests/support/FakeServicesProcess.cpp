@@ -17,7 +17,8 @@ namespace testsupport {
 
 std::unique_ptr<FakeServicesProcess> FakeServicesProcess::start(const std::string& program,
                                                                 const std::string& folder,
-                                                                const engine::Table& config, std::string* error) {
+                                                                const engine::Table& config,
+                                                                std::string* error) {
     auto fail = [&](std::string why) -> std::unique_ptr<FakeServicesProcess> {
         if (error) *error = std::move(why);
         return nullptr;
@@ -27,10 +28,11 @@ std::unique_ptr<FakeServicesProcess> FakeServicesProcess::start(const std::strin
     std::unique_ptr<FakeServicesProcess> p(new FakeServicesProcess());
     p->requestsFile_ = folder + "/fake-services-requests.jsonl";
     auto text = engine::json::encode(config);
-    if (!text.text || !engine::files::writeAtomic(configFile, *text.text)) return fail("cannot write " + configFile);
+    if (!text.text || !engine::files::writeAtomic(configFile, *text.text))
+        return fail("cannot write " + configFile);
 
-    std::vector<std::string> args = {program,       "--config",   configFile,         "--port-file",
-                                     portFile,      "--requests", p->requestsFile_};
+    std::vector<std::string> args = {program,  "--config",   configFile,      "--port-file",
+                                     portFile, "--requests", p->requestsFile_};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -19,7 +19,8 @@ class FakeServicesProcess {
     // Writes config ({"routes": [...]}) into folder, starts the program and waits until it listens;
     // nullptr (with the reason in *error) when it cannot.
     static std::unique_ptr<FakeServicesProcess> start(const std::string& program, const std::string& folder,
-                                                      const engine::Table& config, std::string* error = nullptr);
+                                                      const engine::Table& config,
+                                                      std::string* error = nullptr);
     ~FakeServicesProcess();
 
     int port() const { return port_; }

@@ -24,15 +24,17 @@ TEST(Url, ParsesTheParts) {
         bool loopback;
     };
     for (const Case& c : std::vector<Case>{
-             {"https://Graph.Example.com/me/scores?score=5&x=%20", "https", "graph.example.com", 443, "/me/scores",
-              "score=5&x=%20", false},
+             {"https://Graph.Example.com/me/scores?score=5&x=%20", "https", "graph.example.com", 443,
+              "/me/scores", "score=5&x=%20", false},
              {"http://127.0.0.1:8080", "http", "127.0.0.1", 8080, "/", "", true},
              {"http://[::1]:99/a", "http", "::1", 99, "/a", "", true},
              {"HTTP://localhost/x?y", "http", "localhost", 80, "/x", "y", true},
              // The user part is not the host: this goes to evil.example, not to this machine.
              {"http://127.0.0.1@evil.example/x", "http", "evil.example", 80, "/x", "", false},
-             {"itms-apps://itunes.example.com/app/id1", "itms-apps", "itunes.example.com", 0, "/app/id1", "", false},
-             {"mailto:someone@example.org?subject=hi", "mailto", "", 0, "someone@example.org", "subject=hi", false},
+             {"itms-apps://itunes.example.com/app/id1", "itms-apps", "itunes.example.com", 0, "/app/id1", "",
+              false},
+             {"mailto:someone@example.org?subject=hi", "mailto", "", 0, "someone@example.org", "subject=hi",
+              false},
          }) {
         auto url = Url::parse(c.text);
         ASSERT_TRUE(url) << c.text;
@@ -44,8 +46,8 @@ TEST(Url, ParsesTheParts) {
         EXPECT_EQ(url->isLoopback(), c.loopback) << c.text;
     }
     EXPECT_TRUE(Url::parse("http://127.0.0.1@evil.example/x")->hasCredentials());
-    for (const char* bad : {"", "/relative/path", "http://", "http://x:99999/", "http://a b/", "no scheme here",
-                            "http://x/\n"})
+    for (const char* bad :
+         {"", "/relative/path", "http://", "http://x:99999/", "http://a b/", "no scheme here", "http://x/\n"})
         EXPECT_FALSE(Url::parse(bad)) << bad;
 }
 
@@ -72,9 +74,14 @@ TEST(Encoding, PercentAndFormEncodings) {
 }
 
 TEST(Encoding, Base64MatchesRfc4648) {
-    const std::vector<std::pair<std::string, std::string>> vectors = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},          {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\0\xff\xfe", 3), "AP/+"}};
+    const std::vector<std::pair<std::string, std::string>> vectors = {{"", ""},
+                                                                      {"f", "Zg=="},
+                                                                      {"fo", "Zm8="},
+                                                                      {"foo", "Zm9v"},
+                                                                      {"foob", "Zm9vYg=="},
+                                                                      {"fooba", "Zm9vYmE="},
+                                                                      {"foobar", "Zm9vYmFy"},
+                                                                      {std::string("\0\xff\xfe", 3), "AP/+"}};
     for (const auto& [plain, encoded] : vectors) {
         EXPECT_EQ(base64Encode(plain), encoded);
         EXPECT_EQ(base64Decode(encoded), plain) << encoded;

@@ -15,12 +15,14 @@ TEST(FakeServicesProgram, AnswersFromItsConfigurationAndLogsEveryRequest) {
     Runtime::reset();
     testsupport::TempFolder folder("fake-services-program");
     ASSERT_TRUE(folder.ok());
-    Table config{{"routes", Table::list({Table{{"method", "GET"}, {"path", "/info.json"}, {"body", R"({"a":1})"},
+    Table config{{"routes", Table::list({Table{{"method", "GET"},
+                                               {"path", "/info.json"},
+                                               {"body", R"({"a":1})"},
                                                {"contentType", "application/json"}},
                                          Table{{"method", "POST"}, {"path", "/events"}, {"status", 204}}})}};
     std::string error;
     auto fake = testsupport::FakeServicesProcess::start(std::string(PLIMMETS_BINARY_DIR) + "/fake_services",
-                                                       folder.path(), config, &error);
+                                                        folder.path(), config, &error);
     ASSERT_TRUE(fake) << error;
 
     std::optional<net::Response> info, posted;

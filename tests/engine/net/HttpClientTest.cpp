@@ -170,7 +170,8 @@ TEST_F(HttpClientTest, SlowReplyTimesOutWithinTheDeadlinePlusOneFrame) {
     // (give or take the moment the transfer started and a late wake-up of this thread).
     ASSERT_GE(frameStarts.size(), 3u);
     double previousFrame = frameStarts[frameStarts.size() - 3];
-    EXPECT_LT(previousFrame - sentAt, kDeadlineMs + 25) << "answered " << answeredAt - sentAt << " ms after sending";
+    EXPECT_LT(previousFrame - sentAt, kDeadlineMs + 25)
+        << "answered " << answeredAt - sentAt << " ms after sending";
     EXPECT_LT(answeredAt - sentAt, kDeadlineMs + kFrameMs + 100);
 }
 
@@ -180,7 +181,8 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttpAndHttpsAndAtMostFiveTimes)
     fake->on("GET", "/to-file", {.redirectTo = "file:///etc/passwd"});
     fake->on("GET", "/to-ftp", {.status = 301, .redirectTo = "ftp://127.0.0.1/x"});
     for (int i = 0; i < 6; ++i)
-        fake->on("GET", "/hop" + std::to_string(i), {.redirectTo = fake->url("/hop" + std::to_string(i + 1))});
+        fake->on("GET", "/hop" + std::to_string(i),
+                 {.redirectTo = fake->url("/hop" + std::to_string(i + 1))});
     fake->on("GET", "/hop6", {.body = "too far"});
 
     auto followed = fetch({.url = fake->url("/moved")});
@@ -228,7 +230,8 @@ TEST_F(HttpClientTest, RequestWhoseOwnerIsGoneGetsNoCallback) {
     fake->on("GET", "/slow", {.body = "late", .delayMs = 300});
     auto owner = std::make_shared<int>(0);
     int calls = 0;
-    http().get(fake->url("/slow"), [&](const Response&) { ++calls; }, owner);
+    http().get(
+        fake->url("/slow"), [&](const Response&) { ++calls; }, owner);
     auto cancelled = http().get(fake->url("/slow"), [&](const Response&) { ++calls; });
     pumpFramesUntil([&] { return fake->requestCount() == 2; }, 2000);
     owner.reset();
@@ -368,8 +371,10 @@ TEST_F(HttpClientTest, UnsafeRequestsAreRefusedWithoutSendingAnything) {
         {{.url = "http://api.plimmets.test/x", .headers = {{"Authorization", "Basic a2V5OnNlY3JldA=="}}},
          "a credential over plain http"},
         {{.url = "http://user:pw@api.plimmets.test/x"}, "a user and password over plain http"},
-        {{.url = "http://api.plimmets.test/scores?access_token=t", .carriesCredential = true}, "a token in the query"},
-        {{.url = fake->url("/x"), .headers = {{"X-Evil", "a\r\nInjected: yes"}}}, "a header that breaks lines"},
+        {{.url = "http://api.plimmets.test/scores?access_token=t", .carriesCredential = true},
+         "a token in the query"},
+        {{.url = fake->url("/x"), .headers = {{"X-Evil", "a\r\nInjected: yes"}}},
+         "a header that breaks lines"},
     };
     for (auto& c : cases) {
         auto answer = fetch(c.request);

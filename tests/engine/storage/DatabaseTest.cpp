@@ -37,7 +37,8 @@ TEST(Database, BoundValuesRoundTripUnchanged) {
         {"true", Value(true)},
         {"nil", Value()},
     };
-    for (const auto& [name, value] : values) ASSERT_TRUE(db->execute("INSERT INTO t VALUES (?, ?)", {name, value}));
+    for (const auto& [name, value] : values)
+        ASSERT_TRUE(db->execute("INSERT INTO t VALUES (?, ?)", {name, value}));
 
     db.reset();
     db = openAt(folder / "data.db");
@@ -118,7 +119,8 @@ TEST(Database, FileThatIsNotADatabaseIsMovedAsideAndANewOneMade) {
         std::function<void(const std::string&)> spoil;
     };
     std::vector<Case> cases = {
-        {"text", [](const std::string& p) { files::writeAtomic(p, "these are not the bytes of a database\n"); }},
+        {"text",
+         [](const std::string& p) { files::writeAtomic(p, "these are not the bytes of a database\n"); }},
         {"JSON", [](const std::string& p) { files::writeAtomic(p, std::string(4096, '{')); }},
         {"a smashed header",
          [](const std::string& p) {

@@ -139,10 +139,11 @@ TEST_F(QVSettingsDB, WithoutItsConfigurationMakesTheTableAndWarns) {
 struct Fixtures {
     std::vector<int> ran;
     void add(int step, Value answer) {
-        qv::QVVersion::registerFixture("fixtures.migrate", "step" + std::to_string(step), [this, step, answer] {
-            ran.push_back(step);
-            return answer;
-        });
+        qv::QVVersion::registerFixture("fixtures.migrate", "step" + std::to_string(step),
+                                       [this, step, answer] {
+                                           ran.push_back(step);
+                                           return answer;
+                                       });
     }
     static Table entry(int step) {
         return Table{{"module", "fixtures.migrate"}, {"load", "step" + std::to_string(step)}};
@@ -186,8 +187,9 @@ TEST_F(QVVersion, FailingFixtureLeavesTheLastStepReached) {
 
     log.clear();
     qv::QVVersion::forwardToVersion(2);
-    EXPECT_EQ(log.warnings(), std::vector<std::string>{"WARNING : QVVersion : forwardToVersion - update version is "
-                                                       "older that current version!"});
+    EXPECT_EQ(log.warnings(),
+              std::vector<std::string>{"WARNING : QVVersion : forwardToVersion - update version is "
+                                       "older that current version!"});
     EXPECT_EQ(qv::QVVersion::version(), Value(4));
 }
 
@@ -200,7 +202,8 @@ TEST_F(QVVersion, MisusesFailTheirAssertions) {
         }
         return std::string("no assertion");
     };
-    EXPECT_EQ(message([] { qv::QVVersion::init(); }), "ERROR : QVVersion : init - configQVVersion not found!");
+    EXPECT_EQ(message([] { qv::QVVersion::init(); }),
+              "ERROR : QVVersion : init - configQVVersion not found!");
     EXPECT_EQ(message([] { qv::QVVersion::setVersion("2"); }),
               "ERROR : QVVersion : setVersion - expected number on version (got stringinstead)!");
     qv::QVVersion::registerFixture("fixtures.migrate", "step1", [] { return Value(true); });
@@ -208,7 +211,9 @@ TEST_F(QVVersion, MisusesFailTheirAssertions) {
                   qv::QVVersion::loadFixture(Table{{"module", "fixtures.migrate"}, {"load", "nope"}});
               }),
               "ERROR : QVVersion : loadFixture - load method nope not found!");
-    EXPECT_EQ(message([] { qv::QVVersion::loadFixture(Table{{"module", "fixtures.gone"}, {"load", "step1"}}); }),
+    EXPECT_EQ(message([] {
+                  qv::QVVersion::loadFixture(Table{{"module", "fixtures.gone"}, {"load", "step1"}});
+              }),
               "ERROR : QVVersion : loadFixture - module fixtures.gone not found!");
     EXPECT_EQ(qv::QVVersion::version(), Value()) << "nothing was stored by a failed call";
 }
