@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 
 #include "engine/core/Log.h"
@@ -30,7 +31,8 @@ struct detail::Transfer {
     std::string received;
     Headers headers;
     bool tooLarge = false;
-    bool done = false;  // answered, failed or cancelled: the listener is due or was dropped
+    double deadline = 0;  // the client's real time by which the whole answer must have come
+    bool done = false;    // the listener ran, or never will (cancelled, owner gone)
     bool cancelled = false;
     Response response;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -274,13 +276,14 @@ RequestHandle HttpClient::send(Request request, ResponseListener listener, WeakO
     if (auto refused = refusal(t->request))
         return fail(std::move(t), refused->first, std::move(refused->second));
     t->url = *Url::parse(t->request.url);
+    // Counted from the call, not from the first frame that drives the transfer.
+    t->deadline = now() + static_cast<double>(millis(t->request.timeoutMs, Request::kDefaultTimeoutMs));
     if (!start(*t)) return fail(std::move(t), Failure::Transfer, "the transfer could not be set up");
     active_.push_back(t);
     return RequestHandle(this, t);
 }
 
 RequestHandle HttpClient::fail(std::shared_ptr<Transfer> t, Failure failure, std::string error) {
-    t->done = true;
     t->response.failure = failure;
     t->response.error = std::move(error);
     t->response.url = t->request.url;
@@ -400,7 +403,6 @@ void HttpClient::finish(const std::shared_ptr<Transfer>& t, int curlCode) {
 
     if (r.failure == Failure::Resolve && !t->url.hostIsAddress()) noteResolveFailure(t->url.host);
     if (r.failure == Failure::None && !t->url.isLoopback() && !t->url.hostIsAddress()) setAutoOffline(false);
-    t->done = true;
     ready_.push_back(t);
 }
 
@@ -423,12 +425,13 @@ void HttpClient::cancel(const std::shared_ptr<Transfer>& t) {
 void HttpClient::cancelAll() {
     auto active = active_;
     for (auto& t : active) cancel(t);
-    for (auto& t : ready_) t->cancelled = true, t->done = true;
+    for (auto* queue : {&ready_, &delivering_})
+        for (auto& t : *queue) t->cancelled = true, t->done = true;
     ready_.clear();
 }
 
 size_t HttpClient::pendingCount() const {
-    return active_.size() + ready_.size();
+    return active_.size() + ready_.size() + delivering_.size();
 }
 
 void HttpClient::poll() {
@@ -455,21 +458,32 @@ void HttpClient::poll() {
             finish(t, msg->data.result);
             remove(t);
         }
+        std::vector<std::shared_ptr<Transfer>> late;
+        for (auto& t : active_)
+            if (now() >= t->deadline) late.push_back(t);
+        for (auto& t : late) {
+            std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "no answer from %s within %ld ms",
+                          t->url.host.c_str(), millis(t->request.timeoutMs, Request::kDefaultTimeoutMs));
+            finish(t, CURLE_OPERATION_TIMEDOUT);
+            remove(t);
+        }
     }
 
     // Only what is ready now: a listener that sends again is answered in a later frame.
-    std::deque<std::shared_ptr<Transfer>> due;
-    due.swap(ready_);
-    while (!due.empty()) {
-        auto t = std::move(due.front());
-        due.pop_front();
+    delivering_.insert(delivering_.end(), ready_.begin(), ready_.end());
+    ready_.clear();
+    while (!delivering_.empty()) {
+        auto t = std::move(delivering_.front());
+        delivering_.pop_front();
+        t->done = true;
         if (t->cancelled || !t->owner.alive() || !t->listener) continue;
         auto listener = std::move(t->listener);
         try {
             listener(t->response);
         } catch (...) {
             // The rest still get their answer, in the next frame.
-            ready_.insert(ready_.begin(), due.begin(), due.end());
+            ready_.insert(ready_.begin(), delivering_.begin(), delivering_.end());
+            delivering_.clear();
             throw;
         }
     }

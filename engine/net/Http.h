@@ -107,7 +107,7 @@ class RequestHandle {
     RequestHandle() = default;
     // Stops the request; its listener is never called. Safe after it completed.
     void cancel();
-    // Sent and not yet answered (or cancelled).
+    // Its listener is still to be called (not yet answered, not cancelled, its owner alive).
     bool pending() const;
 
   private:
@@ -177,7 +177,8 @@ class HttpClient {
     HttpClientParams params_;
     void* multi_ = nullptr;  // CURLM
     std::vector<std::shared_ptr<Transfer>> active_;
-    std::deque<std::shared_ptr<Transfer>> ready_;  // completed, waiting for the network phase
+    std::deque<std::shared_ptr<Transfer>> ready_;       // completed, waiting for the network phase
+    std::deque<std::shared_ptr<Transfer>> delivering_;  // being handed to their listeners now
     uint64_t nextId_ = 1;
     bool forcedOffline_ = false;
     std::optional<double> offlineSince_;  // a name lookup failed at this time

@@ -157,22 +157,20 @@ TEST_F(HttpClientTest, SlowReplyTimesOutWithinTheDeadlinePlusOneFrame) {
         answer = r;
         answeredAt = realNowMs();
     });
-    std::vector<double> frameStarts;
-    ASSERT_TRUE(pumpFramesUntil(
-        [&] {
-            frameStarts.push_back(realNowMs());
-            return answer.has_value();
-        },
-        3000, kFrameMs));
+    // Real frames at 60 a second; the answer comes in the frame that started at lastFrameAt.
+    double previousFrameAt = 0, lastFrameAt = 0;
+    while (!answer && realNowMs() - sentAt < 3000) {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(kFrameMs));
+        previousFrameAt = lastFrameAt;
+        lastFrameAt = realNowMs();
+        runtime().advanceFrames(1);
+    }
+    ASSERT_TRUE(answer);
     EXPECT_EQ(answer->failure, Failure::Timeout) << answer->error;
-    EXPECT_GE(answeredAt - sentAt, kDeadlineMs - 1) << "not before the deadline";
-    // It came in the first frame after the deadline: the frame before started before the deadline
-    // (give or take the moment the transfer started and a late wake-up of this thread).
-    ASSERT_GE(frameStarts.size(), 3u);
-    double previousFrame = frameStarts[frameStarts.size() - 3];
-    EXPECT_LT(previousFrame - sentAt, kDeadlineMs + 25)
+    EXPECT_GE(answeredAt - sentAt, kDeadlineMs) << "not before the deadline";
+    // Not a frame later than needed: the frame before it started while the deadline was still ahead.
+    EXPECT_LT(previousFrameAt - sentAt, kDeadlineMs + 2)
         << "answered " << answeredAt - sentAt << " ms after sending";
-    EXPECT_LT(answeredAt - sentAt, kDeadlineMs + kFrameMs + 100);
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttpAndHttpsAndAtMostFiveTimes) {
@@ -226,7 +224,7 @@ TEST_F(HttpClientTest, AnswerLargerThanItsCapFails) {
     }
 }
 
-TEST_F(HttpClientTest, RequestWhoseOwnerIsGoneGetsNoCallback) {
+TEST_F(HttpClientTest, RequestWhoseOwnerIsGoneOrThatIsCancelledGetsNoCallback) {
     fake->on("GET", "/slow", {.body = "late", .delayMs = 300});
     auto owner = std::make_shared<int>(0);
     int calls = 0;
@@ -241,6 +239,16 @@ TEST_F(HttpClientTest, RequestWhoseOwnerIsGoneGetsNoCallback) {
     pumpFramesUntil([] { return false; }, 600);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(http().pendingCount(), 0u) << "the orphaned transfer is stopped too";
+
+    // Cancelled by a listener that ran first in the same frame (a screen that leaves on an answer
+    // and drops all it asked for): not called either.
+    http().setOffline(true);
+    http().get(fake->url("/slow"), [&](const Response&) { http().cancelAll(); });
+    auto second = http().get(fake->url("/slow"), [&](const Response&) { ++calls; });
+    EXPECT_TRUE(second.pending());
+    runtime().advanceFrames(2);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(second.pending());
 }
 
 TEST_F(HttpClientTest, TwoHundredRequestsInFlightDoNotSlowFrames) {
