@@ -21,7 +21,6 @@ namespace engine::net {
 constexpr long kMaxRedirects = 5;
 
 struct detail::Transfer {
-    uint64_t id = 0;
     Request request;
     ResponseListener listener;
     WeakOwner owner;
@@ -269,7 +268,6 @@ std::optional<std::pair<Failure, std::string>> HttpClient::refusal(const Request
 
 RequestHandle HttpClient::send(Request request, ResponseListener listener, WeakOwner owner) {
     auto t = std::make_shared<Transfer>();
-    t->id = nextId_++;
     t->request = std::move(request);
     t->listener = std::move(listener);
     t->owner = std::move(owner);

@@ -179,7 +179,6 @@ class HttpClient {
     std::vector<std::shared_ptr<Transfer>> active_;
     std::deque<std::shared_ptr<Transfer>> ready_;       // completed, waiting for the network phase
     std::deque<std::shared_ptr<Transfer>> delivering_;  // being handed to their listeners now
-    uint64_t nextId_ = 1;
     bool forcedOffline_ = false;
     std::optional<double> offlineSince_;  // a name lookup failed at this time
     bool notifiedOffline_ = false;

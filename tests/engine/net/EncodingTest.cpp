@@ -31,7 +31,7 @@ TEST(Url, ParsesTheParts) {
              {"HTTP://localhost/x?y", "http", "localhost", 80, "/x", "y", true},
              // The user part is not the host: this goes to evil.example, not to this machine.
              {"http://127.0.0.1@evil.example/x", "http", "evil.example", 80, "/x", "", false},
-             {"itms-apps://itunes.example.com/app/id1", "itms-apps", "itunes.example.com", 0, "/app/id1", "",
+             {"itms-apps://apps.example.com/app/id1", "itms-apps", "apps.example.com", 0, "/app/id1", "",
               false},
              {"mailto:someone@example.org?subject=hi", "mailto", "", 0, "someone@example.org", "subject=hi",
               false},
