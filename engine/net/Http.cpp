@@ -19,6 +19,9 @@
 namespace engine::net {
 
 constexpr long kMaxRedirects = 5;
+// Transfers handed to libcurl per frame: setting up hundreds of connections at once would cost a
+// frame tens of milliseconds. The rest wait their turn (their deadlines already running).
+constexpr size_t kStartsPerFrame = 16;
 
 struct detail::Transfer {
     Request request;
@@ -30,8 +33,9 @@ struct detail::Transfer {
     std::string received;
     Headers headers;
     bool tooLarge = false;
-    double deadline = 0;  // the client's real time by which the whole answer must have come
-    bool done = false;    // the listener ran, or never will (cancelled, owner gone)
+    bool started = false;  // handed to the multi handle
+    double deadline = 0;   // the client's real time by which the whole answer must have come
+    bool done = false;     // the listener ran, or never will (cancelled, owner gone)
     bool cancelled = false;
     Response response;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -218,7 +222,8 @@ HttpClient::HttpClient(HttpClientParams params) : params_(std::move(params)) {
 
 HttpClient::~HttpClient() {
     hook_.disconnect();
-    for (auto& t : active_) curl_multi_remove_handle(asMulti(multi_), t->easy);
+    for (auto& t : active_)
+        if (t->started) curl_multi_remove_handle(asMulti(multi_), t->easy);
     active_.clear();
     ready_.clear();
     if (multi_) curl_multi_cleanup(asMulti(multi_));
@@ -276,7 +281,7 @@ RequestHandle HttpClient::send(Request request, ResponseListener listener, WeakO
     t->url = *Url::parse(t->request.url);
     // Counted from the call, not from the first frame that drives the transfer.
     t->deadline = now() + static_cast<double>(millis(t->request.timeoutMs, Request::kDefaultTimeoutMs));
-    if (!start(*t)) return fail(std::move(t), Failure::Transfer, "the transfer could not be set up");
+    if (!prepare(*t)) return fail(std::move(t), Failure::Transfer, "the transfer could not be set up");
     active_.push_back(t);
     return RequestHandle(this, t);
 }
@@ -289,7 +294,7 @@ RequestHandle HttpClient::fail(std::shared_ptr<Transfer> t, Failure failure, std
     return RequestHandle(this, t);
 }
 
-bool HttpClient::start(Transfer& t) {
+bool HttpClient::prepare(Transfer& t) {
     CURL* e = curl_easy_init();
     if (!e) return false;
     t.easy = e;
@@ -353,7 +358,7 @@ bool HttpClient::start(Transfer& t) {
     t.headerList = curl_slist_append(t.headerList, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
 
-    return curl_multi_add_handle(asMulti(multi_), e) == CURLM_OK;
+    return true;
 }
 
 void HttpClient::finish(const std::shared_ptr<Transfer>& t, int curlCode) {
@@ -372,7 +377,8 @@ void HttpClient::finish(const std::shared_ptr<Transfer>& t, int curlCode) {
         curl_off_t lookup = 0;
         curl_easy_getinfo(t->easy, CURLINFO_NAMELOOKUP_TIME_T, &lookup);
         // A resolver that does not answer within the deadline counts as a failed lookup.
-        if (r.failure == Failure::Timeout && lookup == 0 && !t->url.hostIsAddress() && r.status == 0)
+        if (r.failure == Failure::Timeout && t->started && lookup == 0 && !t->url.hostIsAddress() &&
+            r.status == 0)
             r.failure = Failure::Resolve;
         if (r.failure == Failure::TooLarge)
             r.error = "the answer from " + t->url.host + " is larger than " +
@@ -406,7 +412,7 @@ void HttpClient::finish(const std::shared_ptr<Transfer>& t, int curlCode) {
 
 void HttpClient::remove(const std::shared_ptr<Transfer>& t) {
     if (t->easy) {
-        curl_multi_remove_handle(asMulti(multi_), t->easy);
+        if (t->started) curl_multi_remove_handle(asMulti(multi_), t->easy);
         curl_easy_cleanup(t->easy);
         t->easy = nullptr;
     }
@@ -442,6 +448,19 @@ void HttpClient::poll() {
     for (auto& t : orphans) cancel(t);
 
     if (!active_.empty()) {
+        size_t starts = 0;
+        std::vector<std::shared_ptr<Transfer>> unstartable;
+        for (auto& t : active_) {
+            if (t->started) continue;
+            if (starts++ == kStartsPerFrame) break;
+            t->started = curl_multi_add_handle(asMulti(multi_), t->easy) == CURLM_OK;
+            if (!t->started) unstartable.push_back(t);
+        }
+        for (auto& t : unstartable) {
+            std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "the transfer could not be started");
+            finish(t, CURLE_FAILED_INIT);
+            remove(t);
+        }
         int running = 0;
         curl_multi_perform(asMulti(multi_), &running);
         int queued = 0;

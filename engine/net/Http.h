@@ -17,6 +17,7 @@
 // - offline (setOffline, or for a while after a host name could not be resolved) requests fail at
 //   once, cleanly, in the next network phase.
 // Failures carry a short text for a WARNING line; it names the host, never the query or a header.
+// Many requests sent at once start a few per frame, so that no frame pays for all their set-ups.
 
 #include <cstddef>
 #include <cstdint>
@@ -164,7 +165,7 @@ class HttpClient {
 
     RequestHandle fail(std::shared_ptr<Transfer> transfer, Failure failure, std::string error);
     std::optional<std::pair<Failure, std::string>> refusal(const Request& request) const;
-    bool start(Transfer& transfer);
+    bool prepare(Transfer& transfer);
     void finish(const std::shared_ptr<Transfer>& transfer, int curlCode);
     void remove(const std::shared_ptr<Transfer>& transfer);
     void cancel(const std::shared_ptr<Transfer>& transfer);

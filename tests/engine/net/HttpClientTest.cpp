@@ -14,6 +14,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/storage/Files.h"
 #include "tests/support/FakeServices.h"
+#include "tests/support/FakeServicesProcess.h"
 #include "tests/support/TempFolder.h"
 
 using namespace engine;
@@ -254,12 +255,21 @@ TEST_F(HttpClientTest, RequestWhoseOwnerIsGoneOrThatIsCancelledGetsNoCallback) {
 TEST_F(HttpClientTest, TwoHundredRequestsInFlightDoNotSlowFrames) {
     constexpr int kRequests = 200;
     constexpr double kServerDelayMs = 150;
+    // The server runs as a process of its own, as a real one would: its threads would otherwise
+    // take turns with this one in the measurement.
+    Table routes;
     for (int i = 0; i < kRequests; ++i)
-        fake->on("GET", "/n/" + std::to_string(i), {.body = std::to_string(i), .delayMs = kServerDelayMs});
+        routes.append(Table{
+            {"path", "/n/" + std::to_string(i)}, {"body", std::to_string(i)}, {"delayMs", kServerDelayMs}});
+    testsupport::TempFolder folder("http-many");
+    std::string error;
+    auto server = testsupport::FakeServicesProcess::start(std::string(PLIMMETS_BINARY_DIR) + "/fake_services",
+                                                          folder.path(), Table{{"routes", routes}}, &error);
+    ASSERT_TRUE(server) << error;
     std::vector<std::string> bodies(kRequests);
     int answered = 0;
     for (int i = 0; i < kRequests; ++i)
-        http().get(fake->url("/n/" + std::to_string(i)), [&, i](const Response& r) {
+        http().get(server->url("/n/" + std::to_string(i)), [&, i](const Response& r) {
             EXPECT_FALSE(r.isError()) << r.error;
             bodies[i] = r.body;
             ++answered;
