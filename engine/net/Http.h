@@ -7,7 +7,7 @@
 // Rules every request follows:
 // - only http and https, redirects included (at most 5); TLS peers are always verified;
 // - a connect deadline and a total deadline (5 s and 15 s unless the request says otherwise),
-//   counted in real time;
+//   counted in real time (also on a virtual frame clock: the far end is real) from the call;
 // - an answer larger than its cap (8 MiB unless the request says otherwise) fails;
 // - only a 2xx status is a success; any other status reaches the listener as a failure, with its
 //   status and body;
