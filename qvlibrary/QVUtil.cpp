@@ -90,7 +90,8 @@ std::string pointerText(const char* kind, const void* p) {
     return buffer;
 }
 
-// The text form of a value as the debug printer shows it.
+}  // namespace
+
 std::string textForm(const engine::Value& v) {
     using K = engine::Value::Kind;
     switch (v.kind()) {
@@ -111,6 +112,8 @@ std::string textForm(const engine::Value& v) {
     }
     return "?";
 }
+
+namespace {
 
 void printEntries(const engine::Table& t, const std::string& indent, std::set<const void*>& seen,
                   std::vector<std::string>& out) {

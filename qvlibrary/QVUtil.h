@@ -200,6 +200,9 @@ std::vector<int> frameIndexesFromImageSheetByFormat(const SheetArg& description,
 
 // Prints a value for debugging, a table with its nested tables indented (each table once).
 void printTable(const engine::Value& value);
+// The text a value prints as: whole numbers without a fraction, others with up to 14 digits,
+// "true" or "false", a text as it is, "table: 0x..." and the like for the rest.
+std::string textForm(const engine::Value& value);
 // The lines printTable prints.
 std::vector<std::string> printTableLines(const engine::Value& value);
 // A value as the debug printer writes it: a number without needless digits, a text as it is, a

@@ -9,6 +9,7 @@
 #include "engine/display/Sprite.h"
 #include "engine/input/BackendInput.h"
 #include "engine/input/Input.h"
+#include "engine/net/Http.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Paths.h"
@@ -44,6 +45,9 @@ std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
     display().setResourceDirectory(paths().resources());
 
     Runtime& rt = Runtime::reset(cl.headless ? nullptr : std::make_unique<RealClock>());
+    // Answers arrive in the new runtime's network phase; --offline sends nothing at all.
+    net::http().attachToRuntime();
+    net::http().setOffline(cl.offline);
     params.headless = cl.headless;
     if (cl.windowWidth > 0) {
         params.windowWidth = cl.windowWidth;

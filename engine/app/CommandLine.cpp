@@ -30,7 +30,8 @@ bool parseWindow(const std::string& s, int& w, int& h) {
 const char* CommandLine::usage() {
     return "usage: plimmets [--headless] [--frames N] [--script FILE] [--screenshot FILE]\n"
            "                [--documents DIR] [--temporary DIR] [--resources DIR] [--seed N]\n"
-           "                [--platform android|ios|ipad] [--window WxH|1|2|3] [--services FILE]\n";
+           "                [--platform android|ios|ipad] [--window WxH|1|2|3] [--services FILE]\n"
+           "                [--offline]\n";
 }
 
 CommandLine CommandLine::parse(int argc, char** argv) {
@@ -56,6 +57,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             cl.headless = true;
         } else if (a == "--fps") {
             cl.fps = true;
+        } else if (a == "--offline") {
+            cl.offline = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
         } else if (a == "--frames") {

@@ -12,6 +12,7 @@
 //   --window WxH          window size in pixels (or 1, 2, 3: that scale of 320 x 480)
 //   --services FILE       the services settings file (else PLIMMETS_SERVICES)
 //   --fps                 show the frame-rate overlay
+//   --offline             send nothing: every network request fails at once
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,7 @@ struct CommandLine {
     int windowHeight = 0;
     std::string services;
     bool fps = false;
+    bool offline = false;
     bool help = false;
 
     std::vector<std::string> errors;  // one line per problem; the binary prints them and stops

@@ -9,7 +9,7 @@ using namespace engine;
 TEST(CommandLine, ReadsEveryOption) {
     auto cl = CommandLine::parse({"--headless", "--frames", "120", "--script", "s.txt", "--screenshot", "o.png",
                                   "--documents", "/tmp/d", "--seed", "42", "--platform", "ipad", "--window",
-                                  "640x960", "--services", "svc.json"});
+                                  "640x960", "--services", "svc.json", "--offline"});
     EXPECT_TRUE(cl.errors.empty());
     EXPECT_TRUE(cl.headless);
     EXPECT_EQ(cl.frames, 120);
@@ -21,6 +21,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(cl.windowWidth, 640);
     EXPECT_EQ(cl.windowHeight, 960);
     EXPECT_EQ(cl.services, "svc.json");
+    EXPECT_TRUE(cl.offline);
     auto scaled = CommandLine::parse({"--window", "2"});
     EXPECT_EQ(scaled.windowWidth, 640);
     EXPECT_EQ(scaled.windowHeight, 960);

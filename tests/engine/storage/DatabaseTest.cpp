@@ -1,0 +1,199 @@
+// The SQLite wrapper on real files in a fresh folder.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/storage/Database.h"
+#include "engine/storage/Files.h"
+#include "tests/support/TempFolder.h"
+
+using namespace engine;
+using namespace engine::sql;
+using testsupport::TempFolder;
+
+namespace {
+
+std::shared_ptr<Database> openAt(const std::string& path, int busyMs = 1000) {
+    return Database::open({.path = path, .busyTimeoutMs = busyMs, .component = "QVDB"});
+}
+
+TEST(Database, BoundValuesRoundTripUnchanged) {
+    TempFolder folder("database");
+    auto db = openAt(folder / "data.db");
+    ASSERT_TRUE(db->execute("CREATE TABLE t (name TEXT PRIMARY KEY, value)"));
+    const std::string hostile = "it's \"quoted\"'); DROP TABLE t; --";
+    const std::vector<std::pair<std::string, Value>> values = {
+        {hostile, Value(hostile)},
+        {"nul", Value(std::string("a\0b", 3))},
+        {"unicode", Value("Plimmets \xC3\xA9\xE2\x98\x85")},
+        {"whole", Value(9007199254740993.0 - 1)},
+        {"real", Value(0.25)},
+        {"true", Value(true)},
+        {"nil", Value()},
+    };
+    for (const auto& [name, value] : values)
+        ASSERT_TRUE(db->execute("INSERT INTO t VALUES (?, ?)", {name, value}));
+
+    db.reset();
+    db = openAt(folder / "data.db");
+    for (const auto& [name, value] : values) {
+        Result r = db->execute("SELECT value FROM t WHERE name = ?1", {name});
+        ASSERT_TRUE(r) << r.error;
+        ASSERT_EQ(r.rows.size(), 1u) << name;
+        Value expected = value.isBoolean() ? Value(1) : value;
+        EXPECT_EQ(r.scalar(), expected) << name;
+    }
+    EXPECT_EQ(db->execute("SELECT count(*) AS n FROM t").scalar(), Value(static_cast<int>(values.size())));
+}
+
+TEST(Database, RefusesStatementsThatWouldNotRunAsWritten) {
+    TempFolder folder("database");
+    auto db = openAt(folder / "data.db");
+    ASSERT_TRUE(db->execute("CREATE TABLE t (name TEXT PRIMARY KEY, value TEXT)"));
+    ASSERT_TRUE(db->execute("INSERT INTO t VALUES ('a', '1')"));
+
+    Result two = db->execute("INSERT INTO t VALUES ('b', '2'); DELETE FROM t");
+    EXPECT_FALSE(two);
+    EXPECT_EQ(two.error, "one statement at a time");
+    EXPECT_FALSE(db->execute("INSERT INTO t VALUES (?, ?)", {"c"})) << "a missing parameter";
+    EXPECT_FALSE(db->execute("INSERT INTO t VALUES (?, ?)", {"c", Table()})) << "a table has no column form";
+    EXPECT_FALSE(db->execute("SELECT nonsense FROM nowhere"));
+
+    Result duplicate = db->execute("INSERT INTO t VALUES (?, ?)", {"a", "again"});
+    EXPECT_FALSE(duplicate);
+    EXPECT_TRUE(duplicate.isConstraint());
+    // Nothing of the refused statements ran.
+    EXPECT_EQ(db->execute("SELECT count(*) FROM t").scalar(), Value(1));
+    EXPECT_EQ(db->execute("SELECT value FROM t WHERE name = 'a'").scalar(), Value("1"));
+    EXPECT_EQ(db->execute("UPDATE t SET value = ? WHERE name = ?", {"2", "a"}).changes, 1);
+    EXPECT_EQ(db->execute("UPDATE t SET value = ? WHERE name = ?", {"2", "zz"}).changes, 0);
+}
+
+TEST(Database, TransactionsKeepOnlyWhatWasCommitted) {
+    TempFolder folder("database");
+    auto db = openAt(folder / "data.db");
+    ASSERT_TRUE(db->execute("CREATE TABLE t (n INT)"));
+    {
+        auto outer = db->transaction();
+        ASSERT_TRUE(outer.active());
+        db->execute("INSERT INTO t VALUES (1)");
+        {
+            auto inner = db->transaction();
+            db->execute("INSERT INTO t VALUES (2)");
+        }  // rolled back alone
+        {
+            auto inner = db->transaction();
+            db->execute("INSERT INTO t VALUES (3)");
+            EXPECT_TRUE(inner.commit());
+        }
+        EXPECT_TRUE(outer.commit());
+    }
+    {
+        auto dropped = db->transaction();
+        db->execute("INSERT INTO t VALUES (4)");
+    }
+    db.reset();
+    db = openAt(folder / "data.db");
+    Result r = db->execute("SELECT n FROM t ORDER BY n");
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0].get("n"), Value(1));
+    EXPECT_EQ(r.rows[1].get("n"), Value(3));
+    EXPECT_TRUE(db->transaction().commit()) << "no transaction was left open";
+}
+
+void smashHeader(const std::string& path) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(0);
+    f << "not the sqlite header at all";
+}
+
+TEST(Database, FileThatIsNotADatabaseIsMovedAsideAndANewOneMade) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> spoil;
+    };
+    std::vector<Case> cases = {
+        {"text",
+         [](const std::string& p) { files::writeAtomic(p, "these are not the bytes of a database\n"); }},
+        {"JSON", [](const std::string& p) { files::writeAtomic(p, std::string(4096, '{')); }},
+        {"a smashed header",
+         [](const std::string& p) {
+             auto db = openAt(p);
+             db->execute("CREATE TABLE t (n INT)");
+             db->execute("INSERT INTO t VALUES (7)");
+             db.reset();
+             smashHeader(p);
+         }},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder("database");
+        std::string path = folder / "data.db";
+        c.spoil(path);
+        auto broken = files::read(path);
+        files::writeAtomic(path + "-journal", "a journal of the broken file");
+
+        log::Capture log;
+        auto db = openAt(path);
+        EXPECT_FALSE(db->inMemory()) << c.what;
+        ASSERT_TRUE(db->movedAside()) << c.what;
+        EXPECT_EQ(*db->movedAside(), path + ".corrupt-1");
+        EXPECT_EQ(log.warnings(), std::vector<std::string>{"WARNING : QVDB : open - File " + path +
+                                                           " is not a database; moved it aside as " + path +
+                                                           ".corrupt-1 and started a new one"})
+            << c.what;
+        EXPECT_EQ(files::read(path + ".corrupt-1"), broken) << "kept as it was: " << c.what;
+        // A journal of the old file must never be played into the new one.
+        EXPECT_FALSE(files::exists(path + "-journal"));
+
+        ASSERT_TRUE(db->execute("CREATE TABLE s (v TEXT)"));
+        ASSERT_TRUE(db->execute("INSERT INTO s VALUES (?)", {"fresh"}));
+        db.reset();
+        log.clear();
+        db = openAt(path);
+        EXPECT_TRUE(log.warnings().empty()) << "the new file is a database: " << c.what;
+        EXPECT_EQ(db->execute("SELECT v FROM s").scalar(), Value("fresh"));
+    }
+}
+
+TEST(Database, FileThatCannotBeOpenedIsLeftAloneAndTheRunGoesOnInMemory) {
+    TempFolder folder("database");
+    std::string path = folder / "data.db";
+    ASSERT_TRUE(files::makeFolders(path));  // a folder where the file should be
+    log::Capture log;
+    auto db = openAt(path);
+    EXPECT_TRUE(db->inMemory());
+    EXPECT_FALSE(db->movedAside());
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_NE(log.warnings()[0].find("WARNING : QVDB : open - cannot use " + path), std::string::npos);
+    EXPECT_TRUE(db->execute("CREATE TABLE t (n INT)"));
+    EXPECT_TRUE(db->execute("INSERT INTO t VALUES (1)"));
+    EXPECT_FALSE(files::exists(path + ".corrupt-1"));
+}
+
+TEST(Database, WaitsForAnotherWriterOnlyAsLongAsItsBusyTimeout) {
+    TempFolder folder("database");
+    std::string path = folder / "data.db";
+    auto other = openAt(path);
+    ASSERT_TRUE(other->execute("CREATE TABLE t (n INT)"));
+    auto db = openAt(path, 150);
+    ASSERT_TRUE(other->execute("BEGIN IMMEDIATE"));  // another writer holds the lock
+
+    auto started = std::chrono::steady_clock::now();
+    Result blocked = db->execute("INSERT INTO t VALUES (1)");
+    double waitedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_FALSE(blocked);
+    EXPECT_GE(waitedMs, 100);
+    EXPECT_LT(waitedMs, 2000);
+
+    ASSERT_TRUE(other->execute("COMMIT"));
+    EXPECT_TRUE(db->execute("INSERT INTO t VALUES (1)"));
+}
+
+}  // namespace

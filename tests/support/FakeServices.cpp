@@ -1,0 +1,269 @@
+#include "tests/support/FakeServices.h"
+
+#include <httplib.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+
+#include "engine/runtime/Runtime.h"
+#include "tests/support/TestCertificate.h"
+
+namespace testsupport {
+
+namespace {
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// httplib adds the peer's and its own address as headers; they were never sent.
+bool isPseudoHeader(const std::string& name) {
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+std::string garbageBytes(size_t n) {
+    std::string out(n, '\0');
+    uint32_t x = 2463534242u;
+    for (auto& c : out) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = static_cast<char>(0x80 | (x & 0x7f));  // never valid UTF-8 on its own, never JSON
+    }
+    return out;
+}
+
+std::string bodyOf(const FakeReply& reply) {
+    if (reply.garbage) return garbageBytes(reply.bodySize ? reply.bodySize : 64);
+    if (reply.bodySize) return std::string(reply.bodySize, 'x');
+    return reply.body;
+}
+
+}  // namespace
+
+FakeReply FakeReply::fromTable(const engine::Table& t) {
+    FakeReply r;
+    r.status = static_cast<int>(t.number("status", 200));
+    r.body = t.text("body");
+    r.contentType = t.text("contentType", r.contentType);
+    if (auto headers = t.table("headers"))
+        headers->forEach([&](const engine::Value& k, const engine::Value& v) {
+            if (k.isText() && v.isText()) r.headers.emplace_back(k.asText(), v.asText());
+        });
+    r.delayMs = t.number("delayMs", 0);
+    r.redirectTo = t.text("redirectTo");
+    r.bodySize = static_cast<size_t>(std::max(0.0, t.number("bodySize", 0)));
+    r.chunked = t.boolean("chunked");
+    r.breakHalfway = t.boolean("breakHalfway");
+    r.garbage = t.boolean("garbage");
+    return r;
+}
+
+std::optional<std::string> RecordedRequest::header(std::string_view name) const {
+    for (const auto& [k, v] : headers)
+        if (equalsNoCase(k, name)) return v;
+    return std::nullopt;
+}
+
+engine::Table RecordedRequest::toTable() const {
+    engine::Table h;
+    for (const auto& [k, v] : headers) h.set(k, v);
+    return engine::Table{
+        {"method", method}, {"path", path}, {"query", query}, {"headers", h}, {"body", body}};
+}
+
+std::unique_ptr<FakeServices> FakeServices::start(FakeServicesParams params, std::string* error) {
+    auto fail = [&](std::string why) -> std::unique_ptr<FakeServices> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    std::unique_ptr<FakeServices> fake(new FakeServices());
+    fake->tls_ = params.tls;
+    if (params.tls) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fake-services-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return fail("cannot make a folder for the certificate");
+        fake->folder_ = pattern;
+        TestCertificate cert;
+        std::string why;
+        if (!writeTestCertificate(fake->folder_, cert, why)) return fail(why);
+        fake->certificateFile_ = cert.certificateFile;
+        fake->server_ =
+            std::make_unique<httplib::SSLServer>(cert.certificateFile.c_str(), cert.keyFile.c_str());
+    } else {
+        fake->server_ = std::make_unique<httplib::Server>();
+    }
+    httplib::Server& server = *fake->server_;
+    if (!server.is_valid()) return fail("the server could not be set up");
+    int threads = std::max(1, params.threads);
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    // One request per connection: an idle kept-alive connection would hold a serving thread.
+    server.set_keep_alive_max_count(1);
+
+    FakeServices* self = fake.get();
+    auto handler = [self](const httplib::Request& req, httplib::Response& res) {
+        RecordedRequest r;
+        r.method = req.method;
+        r.path = req.path;
+        auto q = req.target.find('?');
+        if (q != std::string::npos) r.query = req.target.substr(q + 1);
+        for (const auto& [k, v] : req.headers)
+            if (!isPseudoHeader(k)) r.headers.emplace_back(k, v);
+        r.body = req.body;
+        self->serve(r, &res);
+    };
+    server.Get(".*", handler);
+    server.Post(".*", handler);
+    server.Put(".*", handler);
+    server.Delete(".*", handler);
+    server.Patch(".*", handler);
+
+    fake->port_ = server.bind_to_any_port("127.0.0.1");
+    if (fake->port_ <= 0) return fail("cannot listen on 127.0.0.1");
+    fake->thread_ = std::thread([self] { self->server_->listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return fake;
+}
+
+FakeServices::~FakeServices() {
+    stop();
+    if (!folder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+}
+
+void FakeServices::stop() {
+    stopping_ = true;
+    if (server_) server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void FakeServices::on(std::string method, std::string path, FakeReply reply) {
+    std::lock_guard lock(mutex_);
+    replies_[{std::move(method), std::move(path)}] = std::move(reply);
+}
+
+bool FakeServices::configure(const engine::Table& config, std::string* error) {
+    auto routes = config.table("routes");
+    if (!routes) {
+        if (error) *error = "the configuration has no list \"routes\"";
+        return false;
+    }
+    for (const auto& item : routes->items()) {
+        auto route = item.tableOrNone();
+        if (!route || route->text("path").empty()) {
+            if (error) *error = "every route needs a \"path\"";
+            return false;
+        }
+        on(route->text("method", "*"), route->text("path"), FakeReply::fromTable(*route));
+    }
+    return true;
+}
+
+void FakeServices::setRequestObserver(std::function<void(const RecordedRequest&)> observer) {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+std::string FakeServices::url(std::string_view path) const {
+    std::string out = std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+    if (path.empty() || path[0] != '/') out += '/';
+    out += path;
+    return out;
+}
+
+std::optional<FakeReply> FakeServices::replyFor(const std::string& method, const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    if (auto it = replies_.find({method, path}); it != replies_.end()) return it->second;
+    if (auto it = replies_.find({"*", path}); it != replies_.end()) return it->second;
+    return std::nullopt;
+}
+
+void FakeServices::serve(const RecordedRequest& request, void* out) {
+    auto& res = *static_cast<httplib::Response*>(out);
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+        if (observer_) observer_(request);
+    }
+    arrived_.notify_all();
+
+    auto reply = replyFor(request.method, request.path);
+    if (!reply) {
+        res.status = 404;
+        res.set_content("no reply configured for " + request.method + " " + request.path, "text/plain");
+        return;
+    }
+    // Slow, but never slower than stop().
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(reply->delayMs);
+    while (!stopping_ && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    res.status = reply->status;
+    for (const auto& [k, v] : reply->headers) res.set_header(k, v);
+    if (!reply->redirectTo.empty()) {
+        if (res.status < 300 || res.status > 399) res.status = 302;
+        res.set_header("Location", reply->redirectTo);
+    }
+    auto body = std::make_shared<std::string>(bodyOf(*reply));
+    if (reply->breakHalfway) {
+        res.set_content_provider(body->size(), reply->contentType,
+                                 [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset == 0) sink.write(body->data(), body->size() / 2);
+                                     return offset == 0;  // false closes the connection
+                                 });
+    } else if (reply->chunked) {
+        res.set_chunked_content_provider(reply->contentType, [body](size_t offset, httplib::DataSink& sink) {
+            constexpr size_t kChunk = 64 * 1024;
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(body->data() + offset, std::min(kChunk, body->size() - offset));
+        });
+    } else {
+        res.set_content(*body, reply->contentType);
+    }
+}
+
+std::vector<RecordedRequest> FakeServices::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+size_t FakeServices::requestCount() const {
+    std::lock_guard lock(mutex_);
+    return requests_.size();
+}
+
+bool FakeServices::waitForRequests(size_t n, double timeoutMs) const {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, std::chrono::duration<double, std::milli>(timeoutMs),
+                             [&] { return requests_.size() >= n; });
+}
+
+void FakeServices::clearRequests() {
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+bool pumpFramesUntil(const std::function<bool()>& done, double timeoutMs, double frameMs) {
+    using clock = std::chrono::steady_clock;
+    auto deadline = clock::now() + std::chrono::duration<double, std::milli>(timeoutMs);
+    while (!done()) {
+        if (clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(frameMs));
+        engine::Runtime& rt = engine::runtime();
+        if (rt.virtualClock())
+            rt.advanceFrames(1);
+        else
+            rt.step();
+    }
+    return true;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,124 @@
+#pragma once
+// A fake of the outside services for tests: a real HTTP server on 127.0.0.1 at a port of its own
+// choosing, run by the test itself. It answers each request from the replies configured for its
+// method and path (404 otherwise), can be slow, broken, oversized or a redirect, and records every
+// request it gets, so that a test asserts the exact requests the game sent. With tls it serves
+// https with a fresh self-signed certificate (certificateFile() is what a client must trust).
+//
+// The program fake_services (FakeServicesMain.cpp) puts the same server around a JSON file, for
+// runs of the game binary.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Value.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace testsupport {
+
+using FakeHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct FakeReply {
+    int status = 200;
+    std::string body = {};
+    std::string contentType = "text/plain";
+    FakeHeaders headers = {};
+    double delayMs = 0;           // answer only after this long (a slow service)
+    std::string redirectTo = {};  // a Location header; the status becomes 302 unless it is a 3xx
+    size_t bodySize = 0;          // when not 0: a body of this many 'x' in place of body
+    bool chunked = false;         // sent in chunks, without a Content-Length
+    bool breakHalfway = false;    // the connection closes after half the body
+    bool garbage = false;         // bytes that are no text at all, in place of body (bodySize long)
+
+    // A reply from a JSON object with the same field names (the fake_services configuration).
+    static FakeReply fromTable(const engine::Table& t);
+};
+
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::string query;  // as sent, without "?"
+    FakeHeaders headers;
+    std::string body;
+
+    // The first header of that name, compared without case.
+    std::optional<std::string> header(std::string_view name) const;
+    // As a JSON object (method, path, query, headers, body), for the program's request log.
+    engine::Table toTable() const;
+};
+
+struct FakeServicesParams {
+    bool tls = false;
+    int threads = 32;  // requests served at once
+};
+
+class FakeServices {
+  public:
+    // Listening when it returns; nullptr (with the reason in *error) when it cannot.
+    static std::unique_ptr<FakeServices> start(FakeServicesParams params = {}, std::string* error = nullptr);
+    ~FakeServices();
+    FakeServices(const FakeServices&) = delete;
+    FakeServices& operator=(const FakeServices&) = delete;
+
+    // The reply to method ("GET", "POST", ...; "*" for any) on path (without the query).
+    void on(std::string method, std::string path, FakeReply reply);
+    // Replies from {"routes": [{"method", "path", and FakeReply's fields}]}; false with a reason
+    // when the configuration is malformed.
+    bool configure(const engine::Table& config, std::string* error = nullptr);
+    // Called on the server's thread for every request, before it is answered.
+    void setRequestObserver(std::function<void(const RecordedRequest&)> observer);
+
+    int port() const { return port_; }
+    // "http://127.0.0.1:PORT" followed by the path ("https://..." with tls).
+    std::string url(std::string_view path = "/") const;
+    const std::string& certificateFile() const { return certificateFile_; }
+
+    std::vector<RecordedRequest> requests() const;
+    size_t requestCount() const;
+    // Waits (really) until at least n requests arrived; false when the time ran out.
+    bool waitForRequests(size_t n, double timeoutMs) const;
+    void clearRequests();
+
+    // Stops listening; replies being delayed end at once. Called by the destructor.
+    void stop();
+
+  private:
+    FakeServices() = default;
+    void serve(const RecordedRequest& request, void* response);
+    std::optional<FakeReply> replyFor(const std::string& method, const std::string& path) const;
+
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::string folder_;  // holds the certificate and key with tls
+    std::string certificateFile_;
+    bool tls_ = false;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable arrived_;
+    std::map<std::pair<std::string, std::string>, FakeReply> replies_;
+    std::vector<RecordedRequest> requests_;
+    std::function<void(const RecordedRequest&)> observer_;
+    std::atomic<bool> stopping_{false};
+};
+
+// Runs frames of the process's runtime, really waiting frameMs between them, until done() holds or
+// timeoutMs of real time passed; true when done() held. For network answers, which come in real time.
+bool pumpFramesUntil(const std::function<bool()>& done, double timeoutMs = 5000,
+                     double frameMs = 1000.0 / 60.0);
+
+}  // namespace testsupport

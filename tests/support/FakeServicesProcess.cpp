@@ -1,0 +1,96 @@
+#include "tests/support/FakeServicesProcess.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "engine/core/Json.h"
+#include "engine/storage/Files.h"
+
+extern char** environ;
+
+namespace testsupport {
+
+std::unique_ptr<FakeServicesProcess> FakeServicesProcess::start(const std::string& program,
+                                                                const std::string& folder,
+                                                                const engine::Table& config,
+                                                                std::string* error) {
+    auto fail = [&](std::string why) -> std::unique_ptr<FakeServicesProcess> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    std::string configFile = folder + "/fake-services.json";
+    std::string portFile = folder + "/fake-services.port";
+    std::unique_ptr<FakeServicesProcess> p(new FakeServicesProcess());
+    p->requestsFile_ = folder + "/fake-services-requests.jsonl";
+    auto text = engine::json::encode(config);
+    if (!text.text || !engine::files::writeAtomic(configFile, *text.text))
+        return fail("cannot write " + configFile);
+
+    std::vector<std::string> args = {program,  "--config",   configFile,      "--port-file",
+                                     portFile, "--requests", p->requestsFile_};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&p->pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        p->pid_ = -1;
+        return fail("cannot start " + program);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto port = engine::files::read(portFile); port && !port->empty()) {
+            p->port_ = std::atoi(port->c_str());
+            return p;
+        }
+        int status = 0;
+        if (waitpid(p->pid_, &status, WNOHANG) == p->pid_) {
+            p->pid_ = -1;
+            return fail(program + " ended before it listened");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return fail(program + " did not listen within 10 s");
+}
+
+FakeServicesProcess::~FakeServicesProcess() {
+    stop();
+}
+
+std::string FakeServicesProcess::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+bool FakeServicesProcess::stop() {
+    if (pid_ <= 0) return true;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    pid_t ended = waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return ended > 0 && ((WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                         (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM));
+}
+
+std::vector<RecordedRequest> FakeServicesProcess::requests() const {
+    std::vector<RecordedRequest> out;
+    auto text = engine::files::read(requestsFile_);
+    if (!text) return out;
+    std::istringstream lines(*text);
+    for (std::string line; std::getline(lines, line);) {
+        auto decoded = engine::json::decode(line);
+        if (!decoded.value || !decoded.value->isTable()) continue;
+        engine::Table t = decoded.value->asTable();
+        RecordedRequest r{t.text("method"), t.text("path"), t.text("query"), {}, t.text("body")};
+        if (auto h = t.table("headers"))
+            h->forEach([&](const engine::Value& k, const engine::Value& v) {
+                r.headers.emplace_back(k.asText(), v.asText());
+            });
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+}  // namespace testsupport
