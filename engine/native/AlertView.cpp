@@ -66,7 +66,8 @@ void AlertView::build(const AlertParams& params, const AlertStyle& style) {
 
     const double width = std::min(kCardWidth, screen.width() - 32);
     const double inner = width - 2 * kPadding;
-    std::vector<std::string> labels = params.buttons.empty() ? std::vector<std::string>{"OK"} : params.buttons;
+    std::vector<std::string> labels =
+        params.buttons.empty() ? std::vector<std::string>{"OK"} : params.buttons;
 
     card_ = Group::create();
     double y = kPadding;
@@ -76,8 +77,8 @@ void AlertView::build(const AlertParams& params, const AlertStyle& style) {
         if (!params.message.empty()) y += 8;
     }
     if (!params.message.empty())
-        y += addLines(*card_, wrapText(params.message, style.font, kMessageSize, inner), style.font, kMessageSize,
-                      kMessage, y);
+        y += addLines(*card_, wrapText(params.message, style.font, kMessageSize, inner), style.font,
+                      kMessageSize, kMessage, y);
     y += kPadding + 2;
 
     // Side by side when two labels fit in half the row each, else one under the other.
@@ -88,7 +89,8 @@ void AlertView::build(const AlertParams& params, const AlertStyle& style) {
     const double buttonWidth = row && labels.size() == 2 ? half : inner;
     for (size_t i = 0; i < labels.size(); ++i) {
         bool primary = i + 1 == labels.size();
-        double cx = row && labels.size() == 2 ? (i == 0 ? -(half + kButtonGap) / 2 : (half + kButtonGap) / 2) : 0;
+        double cx =
+            row && labels.size() == 2 ? (i == 0 ? -(half + kButtonGap) / 2 : (half + kButtonGap) / 2) : 0;
         double cy = y + kButtonHeight / 2;
         if (!row || i + 1 == labels.size()) y += kButtonHeight + (row ? 0 : kButtonGap);
         std::weak_ptr<AlertView> weak = std::static_pointer_cast<AlertView>(self());
@@ -108,10 +110,9 @@ void AlertView::build(const AlertParams& params, const AlertStyle& style) {
              .fontSize = kButtonTextSize,
              .labelColor = primary ? widget::LabelColor{{255, 255, 255, 255}, {235, 242, 255, 255}}
                                    : widget::LabelColor{kSecondaryText, kSecondaryText},
-             .onRelease =
-                 [weak, i](const widget::ButtonEvent&) {
-                     if (auto view = weak.lock(); view && view->onChoose_) view->onChoose_(i);
-                 }});
+             .onRelease = [weak, i](const widget::ButtonEvent&) {
+                 if (auto view = weak.lock(); view && view->onChoose_) view->onChoose_(i);
+             }});
         buttons_.push_back(button);
         card_->insert(button);
     }
@@ -145,9 +146,8 @@ void AlertView::build(const AlertParams& params, const AlertStyle& style) {
     alpha = 0;
     card_->xScale = card_->yScale = 0.94;
     transition::to(self(), {.time = kAppearMs, .easing = easing::outQuad, .properties = {{"alpha", 1}}});
-    transition::to(card_, {.time = kAppearMs,
-                           .easing = easing::outQuad,
-                           .properties = {{"xScale", 1}, {"yScale", 1}}});
+    transition::to(
+        card_, {.time = kAppearMs, .easing = easing::outQuad, .properties = {{"xScale", 1}, {"yScale", 1}}});
 }
 
 }  // namespace engine::native

@@ -26,7 +26,8 @@ std::vector<std::string> familyList(const std::string& families) {
     size_t start = 0;
     while (start <= families.size()) {
         size_t comma = families.find(',', start);
-        std::string f = trimmed(families.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string f =
+            trimmed(families.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!f.empty()) out.push_back(f);
         if (comma == std::string::npos) break;
         start = comma + 1;
@@ -43,6 +44,9 @@ bool isGeneric(const std::string& f) {
 }  // namespace
 
 HtmlFonts::HtmlFonts() : options_(cairo_font_options_create()) {
+    // Fontconfig is set up (and freed at exit) the way the engine's texts do it.
+    static bool fontconfigReady = FontLibrary::hasFamily(kSystemFont);
+    (void)fontconfigReady;
     cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_SLIGHT);
     cairo_font_options_set_antialias(options_, CAIRO_ANTIALIAS_GRAY);
@@ -69,14 +73,16 @@ cairo_font_face_t* HtmlFonts::face(const std::string& family, int weight, bool i
     if (match) FcPatternDestroy(match);  // the face keeps its own reference
     if (!f || cairo_font_face_status(f) != CAIRO_STATUS_SUCCESS) {
         if (f) cairo_font_face_destroy(f);
-        f = cairo_toy_font_face_create("sans-serif", italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+        f = cairo_toy_font_face_create("sans-serif",
+                                       italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                                        weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     }
     faces_.emplace(key, f);
     return f;
 }
 
-std::unique_ptr<HtmlFont> HtmlFonts::create(const std::string& families, double size, int weight, bool italic) {
+std::unique_ptr<HtmlFont> HtmlFonts::create(const std::string& families, double size, int weight,
+                                            bool italic) {
     std::string family = "sans-serif";
     for (const auto& f : familyList(families)) {
         if (isGeneric(f) || FontLibrary::hasFamily(f)) {
@@ -108,7 +114,8 @@ double HtmlFonts::textWidth(const HtmlFont& font, const std::string& text) const
     return e.x_advance;
 }
 
-void HtmlFonts::draw(cairo_t* cr, const HtmlFont& font, const std::string& text, double x, double baseline) const {
+void HtmlFonts::draw(cairo_t* cr, const HtmlFont& font, const std::string& text, double x,
+                     double baseline) const {
     cairo_set_font_face(cr, font.face);
     cairo_set_font_size(cr, font.size);
     cairo_set_font_options(cr, options_);

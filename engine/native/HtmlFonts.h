@@ -20,7 +20,7 @@ struct HtmlFont {
     HtmlFont(const HtmlFont&) = delete;
     HtmlFont& operator=(const HtmlFont&) = delete;
 
-    cairo_font_face_t* face = nullptr;  // owned by HtmlFonts
+    cairo_font_face_t* face = nullptr;      // owned by HtmlFonts
     cairo_scaled_font_t* scaled = nullptr;  // at `size`, for measuring
     double size = 16;
     bool underline = false;

@@ -40,12 +40,14 @@ cairo_surface_t* HtmlImages::decode(const std::string& bytes) {
     int stride = cairo_image_surface_get_stride(out);
     SDL_LockSurface(argb);
     for (int y = 0; y < argb->h; ++y) {
-        auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        auto* from =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
         auto* to = reinterpret_cast<uint32_t*>(dst + y * stride);
         for (int x = 0; x < argb->w; ++x) {
             // Cairo keeps colours premultiplied by alpha.
             uint32_t p = from[x], a = p >> 24;
-            uint32_t r = ((p >> 16) & 0xff) * a / 255, g = ((p >> 8) & 0xff) * a / 255, b = (p & 0xff) * a / 255;
+            uint32_t r = ((p >> 16) & 0xff) * a / 255, g = ((p >> 8) & 0xff) * a / 255,
+                     b = (p & 0xff) * a / 255;
             to[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }

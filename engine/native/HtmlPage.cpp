@@ -31,7 +31,8 @@ void setColor(cairo_t* cr, const litehtml::web_color& c) {
 
 // A rectangle with its own radius at each corner (the larger of a corner's two radii, kept
 // within half the sides).
-void roundedRectangle(cairo_t* cr, double x, double y, double w, double h, const litehtml::border_radiuses& r) {
+void roundedRectangle(cairo_t* cr, double x, double y, double w, double h,
+                      const litehtml::border_radiuses& r) {
     auto radius = [&](int a, int b) { return std::clamp(double(std::max(a, b)), 0.0, std::min(w, h) / 2); };
     double tl = radius(r.top_left_x, r.top_left_y), tr = radius(r.top_right_x, r.top_right_y);
     double br = radius(r.bottom_right_x, r.bottom_right_y), bl = radius(r.bottom_left_x, r.bottom_left_y);
@@ -49,8 +50,8 @@ void roundedRectangle(cairo_t* cr, double x, double y, double w, double h, const
 }
 
 bool drawn(const litehtml::border& b) {
-    return b.width > 0 && b.style != litehtml::border_style_none && b.style != litehtml::border_style_hidden &&
-           b.color.alpha > 0;
+    return b.width > 0 && b.style != litehtml::border_style_none &&
+           b.style != litehtml::border_style_hidden && b.color.alpha > 0;
 }
 
 }  // namespace
@@ -62,7 +63,10 @@ std::unique_ptr<HtmlPage> HtmlPage::create(const Params& params) {
 }
 
 HtmlPage::HtmlPage(const Params& params)
-    : address_(params.address), base_(params.address), baseFolder_(params.baseFolder), onChange_(params.onChange) {
+    : address_(params.address),
+      base_(params.address),
+      baseFolder_(params.baseFolder),
+      onChange_(params.onChange) {
     images_ = HtmlImages::create({.baseFolder = params.baseFolder, .fetch = params.fetch, .onArrive = [this] {
                                       needsLayout_ = true;
                                       if (onChange_) onChange_();
@@ -159,7 +163,7 @@ void HtmlPage::delete_font(litehtml::uint_ptr hFont) {
 int HtmlPage::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) {
     auto it = fontsMade_.find(hFont);
     if (it == fontsMade_.end() || !text) return 0;
-    return int(std::ceil(fonts_.textWidth(*it->second, text)));
+    return int(std::lround(fonts_.textWidth(*it->second, text)));
 }
 
 void HtmlPage::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
@@ -182,7 +186,8 @@ void HtmlPage::transform_text(litehtml::tstring& text, litehtml::text_transform 
     auto up = [](unsigned char c) { return char(std::toupper(c)); };
     auto down = [](unsigned char c) { return char(std::tolower(c)); };
     if (tt == litehtml::text_transform_uppercase) std::transform(text.begin(), text.end(), text.begin(), up);
-    if (tt == litehtml::text_transform_lowercase) std::transform(text.begin(), text.end(), text.begin(), down);
+    if (tt == litehtml::text_transform_lowercase)
+        std::transform(text.begin(), text.end(), text.begin(), down);
     if (tt == litehtml::text_transform_capitalize && !text.empty()) text[0] = up(text[0]);
 }
 
@@ -240,7 +245,8 @@ void HtmlPage::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t*
     images_->load(resolve(src, baseurl));
 }
 
-void HtmlPage::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, litehtml::size& sz) {
+void HtmlPage::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
+                              litehtml::size& sz) {
     cairo_surface_t* image = images_->get(resolve(src, baseurl));
     sz.width = image ? cairo_image_surface_get_width(image) : 0;
     sz.height = image ? cairo_image_surface_get_height(image) : 0;
@@ -256,7 +262,8 @@ void HtmlPage::draw_background(litehtml::uint_ptr hdc, const litehtml::backgroun
         setColor(cr, bg.color);
         cairo_paint(cr);
     }
-    cairo_surface_t* image = bg.image.empty() ? nullptr : images_->get(resolve(bg.image.c_str(), bg.baseurl.c_str()));
+    cairo_surface_t* image =
+        bg.image.empty() ? nullptr : images_->get(resolve(bg.image.c_str(), bg.baseurl.c_str()));
     if (image) {
         double iw = cairo_image_surface_get_width(image), ih = cairo_image_surface_get_height(image);
         double w = bg.image_size.width > 0 ? bg.image_size.width : iw;
@@ -295,10 +302,14 @@ void HtmlPage::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& b, 
     const double x = pos.x, y = pos.y, w = pos.width, h = pos.height;
     const double l = drawn(b.left) ? b.left.width : 0, t = drawn(b.top) ? b.top.width : 0;
     const double r = drawn(b.right) ? b.right.width : 0, bo = drawn(b.bottom) ? b.bottom.width : 0;
-    bool rounded = b.radius.top_left_x || b.radius.top_right_x || b.radius.bottom_left_x || b.radius.bottom_right_x;
+    bool rounded =
+        b.radius.top_left_x || b.radius.top_right_x || b.radius.bottom_left_x || b.radius.bottom_right_x;
     if (rounded) {
         // A rounded frame in the top border's colour: the outline less the inside.
-        const litehtml::border& c = drawn(b.top) ? b.top : drawn(b.left) ? b.left : drawn(b.right) ? b.right : b.bottom;
+        const litehtml::border& c = drawn(b.top)     ? b.top
+                                    : drawn(b.left)  ? b.left
+                                    : drawn(b.right) ? b.right
+                                                     : b.bottom;
         if (drawn(c)) {
             litehtml::border_radiuses inner = b.radius;
             litehtml::margins m;
@@ -376,7 +387,8 @@ void HtmlPage::get_client_rect(litehtml::position& client) const {
     client = litehtml::position(0, 0, viewportWidth_, viewportHeight_);
 }
 
-std::shared_ptr<litehtml::element> HtmlPage::create_element(const litehtml::tchar_t*, const litehtml::string_map&,
+std::shared_ptr<litehtml::element> HtmlPage::create_element(const litehtml::tchar_t*,
+                                                            const litehtml::string_map&,
                                                             const std::shared_ptr<litehtml::document>&) {
     return nullptr;
 }

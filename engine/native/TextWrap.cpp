@@ -67,8 +67,8 @@ std::vector<std::string> wrapText(const std::string& text, const std::string& fo
     size_t start = 0;
     for (;;) {
         size_t nl = text.find('\n', start);
-        wrapParagraph(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start), font, size,
-                      maxWidth, lines);
+        wrapParagraph(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start), font,
+                      size, maxWidth, lines);
         if (nl == std::string::npos) break;
         start = nl + 1;
     }

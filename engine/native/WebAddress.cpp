@@ -11,7 +11,8 @@ namespace {
 
 std::string lower(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return out;
 }
 
@@ -34,7 +35,8 @@ std::string removeDotSegments(std::string_view in) {
     bool trailing = false;
     while (i <= in.size()) {
         size_t slash = in.find('/', i);
-        std::string_view seg = in.substr(i, slash == std::string_view::npos ? std::string_view::npos : slash - i);
+        std::string_view seg =
+            in.substr(i, slash == std::string_view::npos ? std::string_view::npos : slash - i);
         bool last = slash == std::string_view::npos;
         if (seg == ".") {
             trailing = last;
@@ -191,7 +193,8 @@ std::optional<std::string> filePathOf(std::string_view address) {
     std::string path;
     for (size_t i = 0; i < p.path.size(); ++i) {
         char c = p.path[i];
-        if (c == '%' && i + 2 < p.path.size() && hexValue(p.path[i + 1]) >= 0 && hexValue(p.path[i + 2]) >= 0) {
+        if (c == '%' && i + 2 < p.path.size() && hexValue(p.path[i + 1]) >= 0 &&
+            hexValue(p.path[i + 2]) >= 0) {
             char decoded = char(hexValue(p.path[i + 1]) * 16 + hexValue(p.path[i + 2]));
             if (decoded == '\0') return std::nullopt;
             path += decoded;

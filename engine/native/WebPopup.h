@@ -46,8 +46,8 @@ struct WebPopupParams {
     // An http or https address, or a page's file name relative to baseFolder ("webview.html?123":
     // a query or fragment is kept in its address but does not name the file).
     std::string url{};
-    std::string baseFolder{};   // where a local page lies (the temporary folder, as a rule)
-    bool hasBackground = true;  // false: the page is transparent where it draws nothing
+    std::string baseFolder{};    // where a local page lies (the temporary folder, as a rule)
+    bool hasBackground = true;   // false: the page is transparent where it draws nothing
     AddressListener listener{};  // absent: every address loads
 };
 

@@ -26,9 +26,10 @@ std::string canonicalPath(const std::string& path) {
 
 void refuse(const std::string& address) {
     std::string scheme = schemeOf(address);
-    log::warning("WARNING : WebPopup : load - refused " +
-                 (scheme.empty() ? std::string("an address without a scheme") : "a \"" + scheme + ":\" address") +
-                 ": a web pop-up loads only http and https addresses and its own local page");
+    log::warning(
+        "WARNING : WebPopup : load - refused " +
+        (scheme.empty() ? std::string("an address without a scheme") : "a \"" + scheme + ":\" address") +
+        ": a web pop-up loads only http and https addresses and its own local page");
 }
 
 }  // namespace
@@ -83,7 +84,8 @@ void WebView::follow(const std::string& address) {
 
 void WebView::loadAllowed(const std::string& address) {
     std::string scheme = schemeOf(address);
-    if ((scheme == "http" || scheme == "https") && hasOnlyAddressCharacters(address) && !hostOf(address).empty()) {
+    if ((scheme == "http" || scheme == "https") && hasOnlyAddressCharacters(address) &&
+        !hostOf(address).empty()) {
         if (!params_.fetch) {
             fail(address, kWebErrorNotConnected, "No network connection");
             return;
@@ -98,8 +100,9 @@ void WebView::loadAllowed(const std::string& address) {
             if (result.ok)
                 self->showPage(result.bytes, address);
             else
-                self->fail(address, result.errorCode,
-                           result.errorMessage.empty() ? "The page could not be loaded" : result.errorMessage);
+                self->fail(
+                    address, result.errorCode,
+                    result.errorMessage.empty() ? "The page could not be loaded" : result.errorMessage);
         });
         return;
     }

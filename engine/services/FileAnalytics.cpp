@@ -49,7 +49,8 @@ FileAnalytics::FileAnalytics(const Params& params) : params_(params) {
         sends_ = !host.empty() && (scheme == "https" || (scheme == "http" && isLoopback(host)));
         if (!sends_)
             log::warning(
-                "WARNING : Analytics : init - the analytics address must be an https address: events stay in the "
+                "WARNING : Analytics : init - the analytics address must be an https address: events stay in "
+                "the "
                 "file");
     }
     std::weak_ptr<char> alive = lifetime_;
@@ -91,8 +92,8 @@ void FileAnalytics::logEvent(const std::string& name, const Table& parameters) {
     Table event{{"name", name}, {"parameters", parameters}, {"time", double(wallClock().nowSeconds())}};
     auto encoded = json::encode(event);
     if (!encoded.text) {
-        log::warning("WARNING : Analytics : logEvent - parameters of \"" + name +
-                     "\" are not JSON (" + encoded.error + "): logged without them");
+        log::warning("WARNING : Analytics : logEvent - parameters of \"" + name + "\" are not JSON (" +
+                     encoded.error + "): logged without them");
         event.set("parameters", Table());
         encoded = json::encode(event);
         if (!encoded.text) return;
@@ -103,8 +104,9 @@ void FileAnalytics::logEvent(const std::string& name, const Table& parameters) {
     while (waiting_.size() > params_.maxWaiting) {
         waiting_.pop_front();
         if (!warnedDropped_)
-            log::warning("WARNING : Analytics : logEvent - too many events wait to be sent: the oldest are kept "
-                         "only in the file");
+            log::warning(
+                "WARNING : Analytics : logEvent - too many events wait to be sent: the oldest are kept "
+                "only in the file");
         warnedDropped_ = true;
     }
     if (waiting_.size() >= params_.batchSize && !holdUntilTimer_) flush();
@@ -112,7 +114,8 @@ void FileAnalytics::logEvent(const std::string& name, const Table& parameters) {
 
 void FileAnalytics::append(const std::string& line) {
     auto fail = [this](const std::string& why) {
-        if (!warnedWrite_) log::warning("WARNING : Analytics : logEvent - cannot write \"" + path_ + "\": " + why);
+        if (!warnedWrite_)
+            log::warning("WARNING : Analytics : logEvent - cannot write \"" + path_ + "\": " + why);
         warnedWrite_ = true;
     };
     if (auto made = files::makeFolders(files::parentOf(path_)); !made) return fail(made.error);
@@ -122,7 +125,7 @@ void FileAnalytics::append(const std::string& line) {
         std::string older = path_ + ".1";
         if (::rename(path_.c_str(), older.c_str()) != 0) return fail(std::strerror(errno));
     }
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return fail(std::strerror(errno));
     std::string text = line;
     if (!checkedEnding_) {

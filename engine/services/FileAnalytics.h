@@ -25,8 +25,8 @@ namespace engine::services {
 
 // Sends the body with POST to the address; calls done once, on the event thread, with whether
 // the server took it (a 2xx answer).
-using AnalyticsPoster =
-    std::function<void(const std::string& address, const std::string& jsonBody, std::function<void(bool)> done)>;
+using AnalyticsPoster = std::function<void(const std::string& address, const std::string& jsonBody,
+                                           std::function<void(bool)> done)>;
 
 class FileAnalytics : public Analytics {
   public:
@@ -65,12 +65,12 @@ class FileAnalytics : public Analytics {
     std::string path_;
     std::string key_;
     bool started_ = false;
-    bool sends_ = false;           // an address and a poster that may be used
-    bool checkedEnding_ = false;   // a line cut short by a crash was closed
+    bool sends_ = false;          // an address and a poster that may be used
+    bool checkedEnding_ = false;  // a line cut short by a crash was closed
     bool warnedWrite_ = false;
     bool warnedDropped_ = false;
     bool sending_ = false;
-    bool holdUntilTimer_ = false;  // the last batch failed
+    bool holdUntilTimer_ = false;                           // the last batch failed
     std::deque<std::pair<uint64_t, std::string>> waiting_;  // encoded events not yet sent, numbered
     uint64_t nextNumber_ = 1;
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();

@@ -79,7 +79,8 @@ TEST(InGameAlerts, AScriptedTapOnAButtonAnswersTheAlertAndScreenshotsShowIt) {
         SDL_FreeSurface(argb);
         return v;
     };
-    EXPECT_TRUE(near(px(shown, inside), 66, 152, 232)) << std::hex << px(shown, inside);  // the highlighted button
+    EXPECT_TRUE(near(px(shown, inside), 66, 152, 232))
+        << std::hex << px(shown, inside);                  // the highlighted button
     EXPECT_LT(testimages::red(px(shown, {10, 10})), 200);  // the veil darkens the game
     EXPECT_TRUE(near(px(gone, inside), 255, 255, 255));
     EXPECT_TRUE(near(px(gone, {10, 10}), 255, 255, 255));
@@ -92,10 +93,14 @@ TEST(InGameAlerts, TouchesBehindAnAlertReachNothingUntilItIsAnswered) {
     auto alerts = native::InGameAlerts::create({.layer = screen.layer});
     int pressed = 0;
     auto behind = widget::PushButton::create(
-        {.id = "behind", .x = 160, .y = 60, .width = 300, .height = 100, .onRelease = [&](auto&) { ++pressed; }});
+        {.id = "behind", .x = 160, .y = 60, .width = 300, .height = 100, .onRelease = [&](auto&) {
+             ++pressed;
+         }});
     screen.stage().insert(behind);
     std::optional<AlertAnswer> answer;
-    alerts->show({.title = "Error", .message = "No connection", .listener = [&](const AlertAnswer& a) { answer = a; }});
+    alerts->show({.title = "Error", .message = "No connection", .listener = [&](const AlertAnswer& a) {
+                      answer = a;
+                  }});
     ASSERT_EQ(alerts->view()->buttons().size(), 1u);  // no buttons given: one "OK"
     // Scenes inserted after the alert still draw beneath it once a frame has run.
     screen.stage().insert(Rect::create({.x = 160, .y = 400, .width = 320, .height = 160}));
@@ -116,8 +121,9 @@ TEST(InGameAlerts, TouchesBehindAnAlertReachNothingUntilItIsAnswered) {
 TEST(InGameAlerts, LongTextsWrapInsideTheCardAndManyButtonsStack) {
     Screen screen;
     auto alerts = native::InGameAlerts::create({.layer = screen.layer});
-    std::string message = "A message long enough to need several lines inside the card, with a "
-                          "Supercalifragilisticexpialidociousandthensomemoreletters word that cannot fit on one.";
+    std::string message =
+        "A message long enough to need several lines inside the card, with a "
+        "Supercalifragilisticexpialidociousandthensomemoreletters word that cannot fit on one.";
     alerts->show({.title = "Three choices", .message = message, .buttons = {"One", "Two", "Three"}});
     screen.frame();
     auto view = alerts->view();
@@ -166,10 +172,11 @@ TEST_P(AlertQueue, OneShowsAtATimeAndCancelledOnesHearNoButton) {
     };
     auto a = alerts->show({.title = "A", .buttons = {"no", "yes"}, .listener = listener("A")});
     auto b = alerts->show({.title = "B", .listener = listener("B")});
-    auto c = alerts->show({.title = "C", .listener = [&](const AlertAnswer& x) {
-                               listener("C")(x);
-                               alerts->show({.title = "D", .listener = listener("D")});  // shown from a listener
-                           }});
+    auto c =
+        alerts->show({.title = "C", .listener = [&](const AlertAnswer& x) {
+                          listener("C")(x);
+                          alerts->show({.title = "D", .listener = listener("D")});  // shown from a listener
+                      }});
     EXPECT_EQ(alerts->current(), a);
     GetParam().choose(*alerts, 1);
     EXPECT_EQ(alerts->current(), b);
@@ -184,21 +191,22 @@ TEST_P(AlertQueue, OneShowsAtATimeAndCancelledOnesHearNoButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     InGameAlerts, AlertQueue,
-    ::testing::Values(
-        AlertsUnderTest{"InGame",
-                        [](Screen& s) -> std::unique_ptr<native::Alerts> {
-                            return native::InGameAlerts::create({.layer = s.layer});
-                        },
-                        [](native::Alerts& alerts, size_t button) {
-                            auto& view = dynamic_cast<native::InGameAlerts&>(alerts).view();
-                            ASSERT_NE(view, nullptr);
-                            Point p = centreOf(view->buttons().at(button));
-                            Screen::tap(p.x, p.y);
-                        }},
-        AlertsUnderTest{"Recording", [](Screen&) -> std::unique_ptr<native::Alerts> {
-                            return std::make_unique<native::RecordingAlerts>();
-                        },
-                        [](native::Alerts& alerts, size_t button) {
-                            ASSERT_TRUE(dynamic_cast<native::RecordingAlerts&>(alerts).answer(button));
-                        }}),
+    ::testing::Values(AlertsUnderTest{"InGame",
+                                      [](Screen& s) -> std::unique_ptr<native::Alerts> {
+                                          return native::InGameAlerts::create({.layer = s.layer});
+                                      },
+                                      [](native::Alerts& alerts, size_t button) {
+                                          auto& view = dynamic_cast<native::InGameAlerts&>(alerts).view();
+                                          ASSERT_NE(view, nullptr);
+                                          Point p = centreOf(view->buttons().at(button));
+                                          Screen::tap(p.x, p.y);
+                                      }},
+                      AlertsUnderTest{"Recording",
+                                      [](Screen&) -> std::unique_ptr<native::Alerts> {
+                                          return std::make_unique<native::RecordingAlerts>();
+                                      },
+                                      [](native::Alerts& alerts, size_t button) {
+                                          ASSERT_TRUE(
+                                              dynamic_cast<native::RecordingAlerts&>(alerts).answer(button));
+                                      }}),
     [](const auto& info) { return info.param.name; });

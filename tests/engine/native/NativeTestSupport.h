@@ -25,7 +25,8 @@ class Screen {
         engine::Runtime::reset();
         engine::display().reset();
         engine::input::router().reset();
-        backend = engine::Backend::create({.headless = true, .windowWidth = 320 * scale, .windowHeight = 480 * scale});
+        backend = engine::Backend::create(
+            {.headless = true, .windowWidth = 320 * scale, .windowHeight = 480 * scale});
         EXPECT_NE(backend, nullptr);
         engine::input::router().setRoot(backend->stageRef());
         layer = engine::native::NativeLayer::create(backend->stageRef());
@@ -49,7 +50,9 @@ class Screen {
         int scale = f->w / 320;
         return testimages::pixel(f.get(), int(cx * scale), int(cy * scale));
     }
-    static void save(const engine::SurfacePtr& f, const std::string& path) { IMG_SavePNG(f.get(), path.c_str()); }
+    static void save(const engine::SurfacePtr& f, const std::string& path) {
+        IMG_SavePNG(f.get(), path.c_str());
+    }
 
     static void tap(double x, double y) {
         testsupport::touch(engine::input::TouchPhase::began, x, y);
