@@ -34,6 +34,8 @@ ol, ul, menu { padding-left: 40px; }
 ol { list-style-type: decimal; }
 ul, menu { list-style-type: disc; }
 ul ul, ol ul { list-style-type: circle; }
+ul ul, ul ol, ol ul, ol ol { margin-top: 0; margin-bottom: 0; }
+br { display: block; }
 a { color: #1a5fb4; text-decoration: underline; cursor: pointer; }
 img { display: inline-block; }
 hr { border-top: 1px solid #b0b0b0; margin-top: 0.5em; margin-bottom: 0.5em; height: 0; }

@@ -18,11 +18,8 @@ bool isOpenableAddress(std::string_view url) {
 
 bool UrlOpener::openURL(const std::string& url) {
     if (!isOpenableAddress(url)) {
-        std::string scheme = schemeOf(url);
-        log::warning(
-            "WARNING : native : openURL - refused " +
-            (scheme.empty() ? std::string("an address without a scheme") : "a \"" + scheme + ":\" address") +
-            ": only http, https and mailto addresses open outside the game");
+        log::warning("WARNING : native : openURL - refused " + describeScheme(url) +
+                     ": only http, https and mailto addresses open outside the game");
         return false;
     }
     return open(url);

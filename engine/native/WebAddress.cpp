@@ -117,6 +117,11 @@ std::string schemeOf(std::string_view address) {
     return n ? lower(address.substr(0, n)) : std::string();
 }
 
+std::string describeScheme(std::string_view address) {
+    std::string scheme = schemeOf(address);
+    return scheme.empty() ? std::string("an address without a scheme") : "a \"" + scheme + ":\" address";
+}
+
 std::string hostOf(std::string_view address) {
     AddressParts p = splitAddress(address);
     if (!p.hasAuthority) return {};

@@ -25,6 +25,9 @@ std::string joinAddress(const AddressParts& parts);
 
 // The lower-case scheme ("https"), or "" when the text does not start with one.
 std::string schemeOf(std::string_view address);
+// How a refused address is named in a log line: by its scheme only ("a \"javascript:\" address"),
+// since the rest may carry tokens.
+std::string describeScheme(std::string_view address);
 // The host of an address with an authority, lower case, without user or port; "" otherwise.
 std::string hostOf(std::string_view address);
 // The address without its query and fragment.

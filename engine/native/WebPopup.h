@@ -51,7 +51,9 @@ struct WebPopupParams {
     AddressListener listener{};  // absent: every address loads
 };
 
-// What a resource loader hands back: the bytes of the address, or why there are none.
+// What a resource loader hands back: the bytes of the address, or why there are none (no network:
+// kWebErrorNotConnected; a deadline passed: kWebErrorTimedOut; an error status or a bad answer:
+// kWebErrorBadServerResponse).
 struct FetchResult {
     bool ok = false;
     std::string bytes{};

@@ -25,11 +25,8 @@ std::string canonicalPath(const std::string& path) {
 }
 
 void refuse(const std::string& address) {
-    std::string scheme = schemeOf(address);
-    log::warning(
-        "WARNING : WebPopup : load - refused " +
-        (scheme.empty() ? std::string("an address without a scheme") : "a \"" + scheme + ":\" address") +
-        ": a web pop-up loads only http and https addresses and its own local page");
+    log::warning("WARNING : WebPopup : load - refused " + describeScheme(address) +
+                 ": a web pop-up loads only http and https addresses and its own local page");
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ void FileAnalytics::append(const std::string& line) {
             log::warning("WARNING : Analytics : logEvent - cannot write \"" + path_ + "\": " + why);
         warnedWrite_ = true;
     };
-    if (auto made = files::makeFolders(files::parentOf(path_)); !made) return fail(made.error);
+    if (!checkedEnding_)
+        if (auto made = files::makeFolders(files::parentOf(path_)); !made) return fail(made.error);
     struct stat st {};
     if (::stat(path_.c_str(), &st) == 0 && uint64_t(st.st_size) + line.size() > params_.maxFileBytes &&
         st.st_size > 0) {
