@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/native/HtmlDefaultStyle.h"
 #include "engine/native/WebAddress.h"
@@ -60,6 +61,55 @@ std::unique_ptr<HtmlPage> HtmlPage::create(const Params& params) {
     std::unique_ptr<HtmlPage> page(new HtmlPage(params));
     page->document_ = litehtml::document::createFromUTF8(params.html.c_str(), page.get(), &htmlContext());
     return page;
+}
+
+size_t HtmlPage::nestingDepth(std::string_view text) {
+    static const std::unordered_set<std::string_view> uncounted = {
+        // empty elements
+        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
+        "track", "wbr",
+        // elements the parser closes by itself
+        "p", "li", "dt", "dd", "tr", "td", "th", "option", "optgroup", "thead", "tbody", "tfoot", "colgroup",
+        "caption", "rb", "rt", "rp"};
+    std::string html(text);
+    std::transform(html.begin(), html.end(), html.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+    size_t depth = 0, deepest = 0, foreign = 0, i = 0;
+    while ((i = html.find('<', i)) != std::string::npos) {
+        if (html.compare(i, 4, "<!--") == 0) {
+            size_t end = html.find("-->", i + 4);
+            i = end == std::string::npos ? html.size() : end + 3;
+            continue;
+        }
+        bool closing = i + 1 < html.size() && html[i + 1] == '/';
+        size_t start = i + (closing ? 2 : 1), n = start;
+        while (n < html.size() && isNameChar(html[n])) ++n;
+        size_t end = html.find('>', n);
+        if (n == start || end == std::string::npos) {
+            i = n + 1;
+            continue;
+        }
+        std::string_view name(html.data() + start, n - start);
+        i = end + 1;
+        if (!closing && (name == "script" || name == "style" || name == "textarea" || name == "title")) {
+            // Their text is not markup.
+            size_t close = html.find("</" + std::string(name), i);
+            i = close == std::string::npos ? html.size() : close;
+            continue;
+        }
+        // "<x/>" closes itself only inside SVG and MathML; elsewhere it opens x like "<x>".
+        if (uncounted.count(name) || (foreign > 0 && html[end - 1] == '/')) continue;
+        bool isForeign = name == "svg" || name == "math";
+        if (closing) {
+            if (depth > 0) --depth;
+            if (isForeign && foreign > 0) --foreign;
+        } else {
+            deepest = std::max(deepest, ++depth);
+            if (isForeign) ++foreign;
+        }
+    }
+    return deepest;
 }
 
 HtmlPage::HtmlPage(const Params& params)

@@ -27,7 +27,15 @@ class HtmlPage final : public litehtml::document_container {
         Fetch fetch{};                     // for remote images
         std::function<void()> onChange{};  // an image arrived: layout and drawing changed
     };
+    // Deeper pages are refused: laying one out takes time that grows with the square of its depth
+    // (seconds at a few thousand), and far deeper ones exhaust the stack. Real pages nest a few
+    // dozen deep.
+    static constexpr size_t kMaxDepth = 256;
+
     static std::unique_ptr<HtmlPage> create(const Params& params);
+    // How deeply the page's elements nest, counted from its tags: opening tags less closing ones,
+    // leaving out empty elements and those whose end the parser supplies itself (p, li, td...).
+    static size_t nestingDepth(std::string_view html);
     ~HtmlPage();
 
     // Lays the page out for a viewport of that size, when it changed or an image arrived.

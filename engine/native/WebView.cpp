@@ -125,6 +125,12 @@ void WebView::fail(const std::string& address, int code, const std::string& mess
 }
 
 void WebView::showPage(std::string html, const std::string& address) {
+    if (HtmlPage::nestingDepth(html) > HtmlPage::kMaxDepth) {
+        log::warning("WARNING : WebPopup : load - a page nested more than " +
+                     std::to_string(HtmlPage::kMaxDepth) + " elements deep is not shown");
+        fail(address, kWebErrorBadServerResponse, "The page is nested too deeply to be shown");
+        return;
+    }
     page_ = HtmlPage::create({.html = std::move(html),
                               .address = address,
                               .baseFolder = params_.baseFolder,

@@ -129,6 +129,10 @@ TEST_F(WebPopupPage, ALocalPageDrawsItsTextBoxesAndImagesInTheFrame) {
     EXPECT_TRUE(near(Screen::at(f, 300, 100), 255, 255, 255));    // the page's background
     EXPECT_TRUE(near(Screen::at(f, 70, 44 + 75), 224, 48, 32));   // the red box
     EXPECT_TRUE(near(Screen::at(f, 30, 44 + 140), 32, 192, 64));  // the image
+    int ink = 0;                                                  // the title's letters, dark on white
+    for (double x = 10; x < 200; x += 0.5)
+        for (double y = 44 + 8; y < 44 + 32; y += 0.5) ink += testimages::red(Screen::at(f, x, y)) < 96;
+    EXPECT_GT(ink, 400);
 
     // Without a background the game shows through where the page draws nothing.
     writeText(dir.file("banner.html"),
@@ -243,7 +247,11 @@ TEST_F(WebPopupPage, PagesThatCannotLoadReachTheListenerAsErrors) {
         {"gone.html", true, native::kWebErrorFileNotFound},
         {"../outside.html", true, native::kWebErrorUnsupportedAddress},
         {"file:///etc/hosts", true, native::kWebErrorUnsupportedAddress},
+        {"deep.html", true, native::kWebErrorBadServerResponse},  // would exhaust the stack when laid out
     };
+    std::string deep;
+    for (int i = 0; i < 50000; ++i) deep += "<div>";
+    writeText(dir.file("deep.html"), deep);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         auto p = native::InGameWebPopup::create(
