@@ -1,6 +1,6 @@
-// Addresses: relative references resolved as browsers do, local pages as file addresses, and the
-// folder check that keeps a page's files inside its folder (links and dot segments included); and
-// the rule of what may leave the game through the address opener; and how deep a page nests.
+// Addresses: relative references resolved as browsers do, local pages as file addresses, the
+// folder check that keeps a page's files inside its folder (links and dot segments included), and
+// what may leave the game through the address opener. Also how deep a page's elements nest.
 
 #include <gtest/gtest.h>
 
