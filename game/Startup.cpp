@@ -1,6 +1,7 @@
 #include "game/Startup.h"
 
 #include "engine/input/Input.h"
+#include "engine/native/Alert.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Paths.h"
 #include "game/Constants.h"
@@ -16,6 +17,7 @@
 #include "game/Screens/ScreenPause/ScreenPause.h"
 #include "game/Screens/ScreenSettings/ScreenSettings.h"
 #include "game/Screens/ScreenTutorial/ScreenTutorial.h"
+#include "game/Screens/Style.h"
 #include "game/config.h"
 #include "game/fixture1.h"
 #include "qvlibrary/QVDebug.h"
@@ -72,6 +74,8 @@ void startup(const StartupParams& params) {
     createGameLevelsManager(GameLevels::levels());
 
     installCaptureBackKey();
+    // Alerts speak in the game's own font.
+    engine::native::alertStyle() = {.font = Style::defaultFont(), .boldFont = Style::defaultFont() + ":bold"};
 
     registerScreens();
     auto& scenes = engine::sceneManager();

@@ -10,8 +10,10 @@
 #include "engine/input/BackendInput.h"
 #include "engine/input/Input.h"
 #include "engine/net/Http.h"
+#include "engine/native/NativeServices.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/FileAnalytics.h"
 #include "engine/storage/Paths.h"
 
 namespace engine {
@@ -64,6 +66,9 @@ std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
     input::router().attachToRuntime();
     // The platform's own back action: a back key that no screen answered leaves the application.
     input::router().setDefaultBackAction([] { runtime().exit(); });
+    // Alerts and web pages are the game's own drawing, above every scene; analytics go to a file.
+    native::installNativeServices({.root = app->backend_->stageRef(), .headless = cl.headless});
+    services::setAnalytics(services::FileAnalytics::create({}));
     Backend* backend = app->backend_.get();
     app->drawHook_ = backend->drawOnFrames(rt);
     app->spriteHook_ = runSpritesOnFrames(rt);
@@ -73,6 +78,8 @@ std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
 }
 
 App::~App() {
+    services::setAnalytics(nullptr);
+    native::uninstallNativeServices();
     drawHook_.disconnect();
     spriteHook_.disconnect();
     Runtime::restoreSignalHandlers();

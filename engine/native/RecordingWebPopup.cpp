@@ -1,0 +1,28 @@
+#include "engine/native/RecordingWebPopup.h"
+
+namespace engine::native {
+
+void RecordingWebPopup::show(const WebPopupParams& params) {
+    shown_.push_back(params);
+    current_ = params;
+}
+
+void RecordingWebPopup::cancel() {
+    if (!current_) return;
+    current_.reset();
+    ++cancels_;
+}
+
+bool RecordingWebPopup::request(const std::string& url) {
+    if (!current_) return false;
+    AddressListener listener = current_->listener;  // the listener may cancel the page
+    return !listener || listener({.url = url});
+}
+
+void RecordingWebPopup::fail(int code, const std::string& message) {
+    if (!current_) return;
+    AddressListener listener = current_->listener;
+    if (listener) listener({.url = current_->url, .errorCode = code, .errorMessage = message});
+}
+
+}  // namespace engine::native

@@ -1,0 +1,82 @@
+#pragma once
+// The web pop-up: an HTML page shown in a frame above the game (banner pages, the More Games page).
+// One pop-up exists at a time: showing a page replaces the one shown before.
+//
+// The address listener hears every address the pop-up is about to load: the first one (a local
+// page as its "file://" address), and each link the player touches, resolved against the page.
+// It answers true to let the pop-up load the address, false to refuse it (it may open the address
+// elsewhere, or cancel the pop-up, meanwhile). A page that cannot be loaded is reported to it
+// with an error code and message; its answer to that is not used.
+//
+// What loads: http and https addresses, and the local page the caller showed (a file it wrote
+// into its base folder, named relative to that folder). Any other address a listener lets
+// through (file:, javascript:, a store's own scheme) is not loaded: one WARNING line, and the
+// listener hears an "unsupported address" error. No script on a page ever runs.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine::native {
+
+// Error codes the listener hears (the platforms' own numbers, which callers test for).
+inline constexpr int kWebErrorUnknown = -1;
+inline constexpr int kWebErrorTimedOut = -1001;
+inline constexpr int kWebErrorUnsupportedAddress = -1002;
+inline constexpr int kWebErrorNotConnected = -1009;  // no network connection
+inline constexpr int kWebErrorBadServerResponse = -1011;
+inline constexpr int kWebErrorFileNotFound = -1100;
+
+struct WebPopupRequest {
+    std::string url{};               // absolute
+    std::optional<int> errorCode{};  // present when this is a load error
+    std::string errorMessage{};
+};
+
+// True: load the address.
+using AddressListener = std::function<bool(const WebPopupRequest& request)>;
+
+struct WebPopupParams {
+    // The frame in content points: top-left corner and size.
+    double x = 0;
+    double y = 0;
+    double width = 320;
+    double height = 480;
+    // An http or https address, or a page's file name relative to baseFolder ("webview.html?123":
+    // a query or fragment is kept in its address but does not name the file).
+    std::string url{};
+    std::string baseFolder{};    // where a local page lies (the temporary folder, as a rule)
+    bool hasBackground = true;   // false: the page is transparent where it draws nothing
+    AddressListener listener{};  // absent: every address loads
+};
+
+// What a resource loader hands back: the bytes of the address, or why there are none (no network:
+// kWebErrorNotConnected; a deadline passed: kWebErrorTimedOut; an error status or a bad answer:
+// kWebErrorBadServerResponse).
+struct FetchResult {
+    bool ok = false;
+    std::string bytes{};
+    int errorCode = kWebErrorUnknown;  // one of the kWebError codes when not ok
+    std::string errorMessage{};
+};
+using FetchDone = std::function<void(const FetchResult& result)>;
+// Fetches the bytes of an http or https address; calls done once, on the event thread, at once
+// or later. The pop-up ignores an answer that comes after it has gone.
+using Fetch = std::function<void(const std::string& url, FetchDone done)>;
+
+class WebPopup {
+  public:
+    virtual ~WebPopup() = default;
+    virtual void show(const WebPopupParams& params) = 0;
+    // Removes the page; nothing when none shows.
+    virtual void cancel() = 0;
+    virtual bool isShowing() const = 0;
+};
+
+// The process's web pop-up: a RecordingWebPopup until another is installed. setWebPopup returns
+// the one it replaces; nullptr puts a fresh recording one back.
+WebPopup& webPopup();
+std::unique_ptr<WebPopup> setWebPopup(std::unique_ptr<WebPopup> popup);
+
+}  // namespace engine::native

@@ -1,0 +1,171 @@
+#include "engine/services/FileAnalytics.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+#include "engine/native/WebAddress.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/storage/Files.h"
+#include "engine/storage/Paths.h"
+
+namespace engine::services {
+
+namespace {
+
+bool isLoopback(const std::string& host) {
+    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
+// Writes all of the text; false on an error.
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<FileAnalytics> FileAnalytics::create(const Params& params) {
+    return std::unique_ptr<FileAnalytics>(new FileAnalytics(params));
+}
+
+FileAnalytics::FileAnalytics(const Params& params) : params_(params) {
+    std::string folder = params_.folder.empty() ? paths().documents() : params_.folder;
+    path_ = folder + "/" + params_.fileName;
+    if (!params_.address.empty() && params_.poster) {
+        std::string scheme = native::schemeOf(params_.address), host = native::hostOf(params_.address);
+        sends_ = !host.empty() && (scheme == "https" || (scheme == "http" && isLoopback(host)));
+        if (!sends_)
+            log::warning(
+                "WARNING : Analytics : init - the analytics address must be an https address: events stay in "
+                "the "
+                "file");
+    }
+    std::weak_ptr<char> alive = lifetime_;
+    if (sends_ && params_.flushIntervalMs > 0)
+        timer_ = runtime().timers().performWithDelay(
+            params_.flushIntervalMs,
+            [this, alive](const TimerEvent&) {
+                if (!alive.expired()) flushFromTimer();
+            },
+            0, WeakOwner(lifetime_));
+    lifecycle_ = runtime().addEventListener(
+        "system",
+        [this, alive](const Table& e) {
+            std::string type = e.text("type");
+            if (!alive.expired() && (type == "applicationSuspend" || type == "applicationExit")) flush();
+        },
+        WeakOwner(lifetime_));
+}
+
+// The timer and the listener are owned by lifetime_: they go with it.
+FileAnalytics::~FileAnalytics() = default;
+
+void FileAnalytics::init(const std::string& key) {
+    if (started_) return;
+    started_ = true;
+    key_ = key;
+    if (key.empty() && sends_) {
+        log::warning("WARNING : Analytics : init - no key: events stay in the file");
+        sends_ = false;
+    }
+    if (waiting_.size() >= params_.batchSize) flush();
+}
+
+void FileAnalytics::logEvent(const std::string& name, const Table& parameters) {
+    if (name.empty()) {
+        log::warning("WARNING : Analytics : logEvent - an event without a name is not logged");
+        return;
+    }
+    Table event{{"name", name}, {"parameters", parameters}, {"time", double(wallClock().nowSeconds())}};
+    auto encoded = json::encode(event);
+    if (!encoded.text) {
+        log::warning("WARNING : Analytics : logEvent - parameters of \"" + name + "\" are not JSON (" +
+                     encoded.error + "): logged without them");
+        event.set("parameters", Table());
+        encoded = json::encode(event);
+        if (!encoded.text) return;
+    }
+    append(*encoded.text + "\n");
+    if (!sends_) return;
+    waiting_.push_back({nextNumber_++, std::move(*encoded.text)});
+    while (waiting_.size() > params_.maxWaiting) {
+        waiting_.pop_front();
+        if (!warnedDropped_)
+            log::warning(
+                "WARNING : Analytics : logEvent - too many events wait to be sent: the oldest are kept "
+                "only in the file");
+        warnedDropped_ = true;
+    }
+    if (waiting_.size() >= params_.batchSize && !holdUntilTimer_) flush();
+}
+
+void FileAnalytics::append(const std::string& line) {
+    auto fail = [this](const std::string& why) {
+        if (!warnedWrite_)
+            log::warning("WARNING : Analytics : logEvent - cannot write \"" + path_ + "\": " + why);
+        warnedWrite_ = true;
+    };
+    if (!checkedEnding_)
+        if (auto made = files::makeFolders(files::parentOf(path_)); !made) return fail(made.error);
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0 && uint64_t(st.st_size) + line.size() > params_.maxFileBytes &&
+        st.st_size > 0) {
+        std::string older = path_ + ".1";
+        if (::rename(path_.c_str(), older.c_str()) != 0) return fail(std::strerror(errno));
+    }
+    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(std::strerror(errno));
+    std::string text = line;
+    if (!checkedEnding_) {
+        // A line that a crash left unfinished is closed, so that every later line reads on its own.
+        checkedEnding_ = true;
+        off_t size = ::lseek(fd, 0, SEEK_END);
+        char last = '\n';
+        if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n') text.insert(0, "\n");
+    }
+    bool ok = writeAll(fd, text);
+    int saved = errno;
+    ::close(fd);
+    if (!ok) fail(std::strerror(saved));
+}
+
+void FileAnalytics::flushFromTimer() {
+    holdUntilTimer_ = false;
+    flush();
+}
+
+void FileAnalytics::flush() {
+    if (!started_ || !sends_ || sending_ || waiting_.empty()) return;
+    size_t count = std::min(waiting_.size(), std::max<size_t>(1, params_.batchSize));
+    std::string body = "{\"key\":" + *json::encode(Value(key_)).text + ",\"events\":[";
+    for (size_t i = 0; i < count; ++i) body += (i ? "," : "") + waiting_[i].second;
+    body += "]}";
+    uint64_t last = waiting_[count - 1].first;
+    sending_ = true;
+    std::weak_ptr<char> alive = lifetime_;
+    params_.poster(params_.address, body, [this, alive, last](bool delivered) {
+        if (alive.expired()) return;
+        sending_ = false;
+        if (!delivered) {
+            holdUntilTimer_ = true;  // tried again at the next interval
+            return;
+        }
+        while (!waiting_.empty() && waiting_.front().first <= last) waiting_.pop_front();
+        if (waiting_.size() >= params_.batchSize) flush();
+    });
+}
+
+}  // namespace engine::services
