@@ -3,12 +3,14 @@
 #include <SDL.h>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/backend/sdl/SdlMotionSensor.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/display/Display.h"
 #include "engine/display/Sprite.h"
 #include "engine/input/BackendInput.h"
 #include "engine/input/Input.h"
+#include "engine/input/Motion.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Paths.h"
@@ -58,6 +60,9 @@ std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
     input::router().setRoot(app->backend_->stageRef());
     sceneManager().setRoot(app->backend_->stageRef());
     input::router().attachToRuntime();
+    // Headless, the script's "tilt" lines are the accelerometer.
+    input::motion().setSensor(cl.headless ? std::make_unique<input::FedMotionSensor>()
+                                          : createDesktopMotionSensor());
     // The platform's own back action: a back key that no screen answered leaves the application.
     input::router().setDefaultBackAction([] { runtime().exit(); });
     Backend* backend = app->backend_.get();
@@ -71,6 +76,7 @@ std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
 App::~App() {
     drawHook_.disconnect();
     spriteHook_.disconnect();
+    input::motion().reset();  // the sensor closes before SDL does
     Runtime::restoreSignalHandlers();
     audio::setBackend(audio::createNullAudioBackend());  // the mixer closes before SDL does
 }

@@ -11,6 +11,7 @@
 //   --platform NAME       android, ios or ipad: the platform facts to pretend
 //   --window WxH          window size in pixels (or 1, 2, 3: that scale of 320 x 480)
 //   --services FILE       the services settings file (else PLIMMETS_SERVICES)
+//   --demo NAME           opens a developer's demo scene instead of the home screen
 
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,7 @@ struct CommandLine {
     int windowWidth = 0;  // 0: the default size
     int windowHeight = 0;
     std::string services;
+    std::string demo;
     bool help = false;
 
     std::vector<std::string> errors;  // one line per problem; the binary prints them and stops
