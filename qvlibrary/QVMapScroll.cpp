@@ -547,14 +547,15 @@ void MapScrolling::focusOnPoint(double x, double y) {
     stopFocusMove();
     focusHadMapControl_ = mapControl;
     focusHadBarControl_ = barControl;
+    focusSteps_ = 0;
     std::weak_ptr<MapScrolling> weak = selfRef();
-    focusMove = [weak, sx, sy, steps = 0](double) mutable {
+    focusMove = [weak, sx, sy](double) {
         auto self = weak.lock();
         if (!self) return;
         self->disableMapControl();
         self->disableBarControl();
         self->clampedMove(sx, sy);
-        if (++steps >= kFocusMoveSteps) self->stopFocusMove();
+        if (++self->focusSteps_ >= kFocusMoveSteps) self->stopFocusMove();
     };
     focusFrame_ = engine::runtime().addFrameListener([weak](const engine::Table& e) {
         auto self = weak.lock();

@@ -208,6 +208,7 @@ class MapScrolling : public engine::Group {
     std::optional<int> sideSliderFinger_, bottomSliderFinger_;  // touches dragging a slider
     engine::Connection focusFrame_;
     bool focusHadMapControl_ = false, focusHadBarControl_ = false;
+    int focusSteps_ = 0;
 };
 
 // Installs map scrolling on the map (which must be inside a parent group) and returns it.
