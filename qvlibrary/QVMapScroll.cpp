@@ -330,6 +330,8 @@ void MapScrolling::zoom(double factor) {
     yProportion = ratio(b.yMax - b.yMin, after.height());
 
     bool shown = bottomSlider->isVisible;
+    sideSliderTouch_.disconnect();
+    bottomSliderTouch_.disconnect();
     bottomSlider->removeSelf();
     sideSlider->removeSelf();
     makeSliders(after);

@@ -262,6 +262,14 @@ TEST_F(QVMapScroll, SlidersDragTheMapTheOtherWay) {
     at(Phase::moved, 80, 490);
     at(Phase::ended, 80, 490);
     EXPECT_DOUBLE_EQ(map->x, x0);
+    // Sliders made while bar control was off take the handlers when it comes back on.
+    s->zoom(1.05);
+    s->enableBarControl();
+    double slider = s->bottomSlider->x;
+    at(Phase::began, slider, 490);
+    at(Phase::moved, slider - 10, 490);
+    at(Phase::ended, slider - 10, 490);
+    EXPECT_GT(map->x, x0);
 }
 
 TEST_F(QVMapScroll, FocusMovesTakeTwentyFiveFramesWithTheControlsOff) {
