@@ -6,32 +6,19 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/RunBinary.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct GameRun {
-    int status = -1;
-    std::string output;
-};
-
-GameRun plimmets(const std::string& args) {
-    std::string cmd = std::string(PLIMMETS_BINARY_DIR) + "/plimmets " + args + " 2>&1";
-    GameRun run;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) run.output.append(buf.data(), n);
-    run.status = pclose(pipe);
-    return run;
+testsupport::GameRun plimmets(const std::string& args) {
+    return testsupport::runCommand(std::string(PLIMMETS_BINARY_DIR) + "/plimmets " + args);
 }
 
 // The longest run of slider grey (75, 75, 75) along a row of the picture.
@@ -77,8 +64,8 @@ TEST_F(ViewsDemo, AScriptedPinchZoomsTheMap) {
            << "screenshot " << (dir / "after.png").string() << "\nquit\n";
     script.close();
 
-    GameRun run = plimmets("--headless --window 1 --demo views --documents '" + dir.string() +
-                           "' --script '" + (dir / "pinch.txt").string() + "'");
+    auto run = plimmets("--headless --window 1 --demo views --documents '" + dir.string() + "' --script '" +
+                        (dir / "pinch.txt").string() + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Map Scroll"), std::string::npos) << run.output;
     // The bottom bar's middle row: the slider shows 290 of 1344 points of the map's width.
@@ -88,7 +75,7 @@ TEST_F(ViewsDemo, AScriptedPinchZoomsTheMap) {
 }
 
 TEST_F(ViewsDemo, AnUnknownDemoIsRefused) {
-    GameRun run = plimmets("--headless --frames 1 --demo nothing --documents '" + dir.string() + "'");
+    auto run = plimmets("--headless --frames 1 --demo nothing --documents '" + dir.string() + "'");
     EXPECT_EQ(WEXITSTATUS(run.status), 2);
     EXPECT_NE(run.output.find("there is no demo 'nothing'"), std::string::npos) << run.output;
 }
