@@ -266,6 +266,11 @@ void DPad::stopHoldRefresh() {
 }
 
 void DPad::refresh() {
+    // A d-pad taken off the display under the finger never hears the touch end.
+    if (!isAlive()) {
+        releaseAllButtons();
+        return;
+    }
     if (!pressedButton) return;
     auto it = buttons.find(*pressedButton);
     send("pressed", it == buttons.end() ? nullptr : it->second, *pressedButton);

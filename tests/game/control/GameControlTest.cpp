@@ -149,6 +149,13 @@ TEST_F(GameControlTest, AnArrowHeldDownRepeatsAfter300MsEvery75) {
     EXPECT_FALSE(control->dPad->pressedButton);
     engine::runtime().advanceMs(500);
     EXPECT_TRUE(take(kDPadEvent).empty());  // nothing repeats after the release
+
+    // Taken off the display while held, it stops repeating although the touch never ended.
+    testsupport::touch(Phase::began, 60, 240);
+    control->removeSelf();
+    engine::runtime().advanceMs(1000);
+    EXPECT_EQ(take(kDPadEvent).size(), 1u);
+    EXPECT_TRUE(control->dPad->timers().timers().empty());
 }
 
 TEST_F(GameControlTest, AFingerSlidesFromArrowToArrowAndKeepsTheLastOne) {

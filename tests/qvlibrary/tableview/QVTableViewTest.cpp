@@ -52,7 +52,7 @@ class QVTableView : public ::testing::Test {
                 .over = "assets/General/coin02.png",
                 .bgWidth = 300,
                 .bgHeight = 60,
-                .onRelease = [](const engine::input::TouchEvent&) { return true; }};
+                .onRelease = [handled = true](const engine::input::TouchEvent&) { return handled; }};
     }
     static bool at(Phase phase, double x, double y) { return testsupport::touch(phase, x, y); }
     static double pool(const ListView& list) { return list.listItems->y; }
@@ -63,13 +63,19 @@ class QVTableView : public ::testing::Test {
         ASSERT_EQ(int(rows.size()), list.numRender);
         for (size_t i = 0; i < rows.size(); ++i) {
             const ListItem& row = *rows[i];
-            if (i) ASSERT_EQ(row.id, rows[i - 1]->id + 1);
+            if (i) {
+                ASSERT_EQ(row.id, rows[i - 1]->id + 1);
+            }
             ASSERT_DOUBLE_EQ(row.y, (row.id - 1) * list.rowSize);
             ASSERT_EQ(row.children().back()->name, "row " + std::to_string(row.id));
         }
         double p = pool(list);
-        if (rows.front()->id != 1) ASSERT_LE(rows.front()->y, -p);
-        if (rows.back()->id != list.rowCount()) ASSERT_GE(rows.back()->y + list.rowSize, list.viewSize - p);
+        if (rows.front()->id != 1) {
+            ASSERT_LE(rows.front()->y, -p);
+        }
+        if (rows.back()->id != list.rowCount()) {
+            ASSERT_GE(rows.back()->y + list.rowSize, list.viewSize - p);
+        }
     }
 
     testsupport::TestWorld world;
@@ -239,7 +245,9 @@ TEST_F(QVTableView, TheModuleServesTheListMadeLast) {
     auto first = make(50);
     auto second = make(50);
     auto row = first->firstRow();
-    engine::input::TouchEvent e{.id = 0, .phase = Phase::began, .x = 10, .y = 10};
+    engine::input::TouchEvent e;
+    e.x = 10;
+    e.y = 10;
     engine::input::router().dispatchTouchTo(row->self(), e);
     e.phase = Phase::moved;
     e.y = -90;
