@@ -48,6 +48,13 @@ class MapFixture : public ::testing::Test {
 
     static bool at(Phase phase, double x, double y, int id = 0) { return touch(phase, x, y, id); }
     static void wait(double ms) { engine::runtime().advanceMs(ms); }
+    // A flick along y = 240: down at x0, `ms` later moved to x1 and lifted there.
+    static void flick(double x0 = 100, double x1 = 200, double ms = 100) {
+        at(Phase::began, x0, 240);
+        wait(ms);
+        at(Phase::moved, x1, 240);
+        at(Phase::ended, x1, 240);
+    }
     static void frames(int n) { engine::runtime().advanceFrames(n); }
 
     // Whether the map covers the window on every side.

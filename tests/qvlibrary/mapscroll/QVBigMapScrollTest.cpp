@@ -24,13 +24,6 @@ class QVBigMapScroll : public testsupport::MapFixture {
         return qv::QVBigMapScroll::addMapScrolling(map, kScreen, bars, std::nullopt, std::nullopt,
                                                    std::move(callbacks));
     }
-    // A flick of 100 points in 100 ms.
-    void flick() {
-        at(Phase::began, 100, 240);
-        wait(100);
-        at(Phase::moved, 200, 240);
-        at(Phase::ended, 200, 240);
-    }
     std::shared_ptr<engine::Group> map;
 };
 

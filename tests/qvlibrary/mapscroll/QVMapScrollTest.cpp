@@ -345,10 +345,7 @@ TEST_F(QVMapScroll, TouchesTheWindowNeverSawBeginEndNothing) {
 TEST_F(QVMapScroll, AGlideEndsWhenItsMapLeavesTheDisplay) {
     map = makeMap(-5000, -5000, 10000, 10000);
     auto s = qv::QVMapScroll::addMapScrolling(map, kScreen, {});
-    at(Phase::began, 100, 240);
-    wait(50);
-    at(Phase::moved, 200, 240);
-    at(Phase::ended, 200, 240);
+    flick();
     frames(2);
     s->removeSelf();
     frames(1);
