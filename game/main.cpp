@@ -6,6 +6,7 @@
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/core/Error.h"
+#include "game/Demos/ScreenViewsDemo.h"
 #include "game/Startup.h"
 
 int main(int argc, char** argv) {
@@ -19,11 +20,16 @@ int main(int argc, char** argv) {
         std::fputs(engine::CommandLine::usage(), stderr);
         return 2;
     }
+    std::string firstScreen;
+    if (!commandLine.demo.empty() && (firstScreen = game::demoScreenModule(commandLine.demo)).empty()) {
+        std::fprintf(stderr, "plimmets: there is no demo '%s' (there is: views)\n", commandLine.demo.c_str());
+        return 2;
+    }
     auto app = engine::App::create(commandLine);
     if (!app) return 1;
     try {
         game::startup({.servicesFile = commandLine.services,
-                       .firstScreen = {},
+                       .firstScreen = firstScreen,
                        .seed = commandLine.seed,
                        .platform = commandLine.platform,
                        .showFPS = commandLine.fps});

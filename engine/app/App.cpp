@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/backend/sdl/SdlMotionSensor.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/display/Display.h"
@@ -11,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/net/Http.h"
 #include "engine/native/NativeServices.h"
+#include "engine/input/Motion.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/FileAnalytics.h"
@@ -64,6 +66,9 @@ std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
     input::router().setRoot(app->backend_->stageRef());
     sceneManager().setRoot(app->backend_->stageRef());
     input::router().attachToRuntime();
+    // Headless, the script's "tilt" lines are the accelerometer.
+    input::motion().setSensor(cl.headless ? std::make_unique<input::FedMotionSensor>()
+                                          : createDesktopMotionSensor());
     // The platform's own back action: a back key that no screen answered leaves the application.
     input::router().setDefaultBackAction([] { runtime().exit(); });
     // Alerts and web pages are the game's own drawing, above every scene; analytics go to a file.
@@ -82,6 +87,7 @@ App::~App() {
     native::uninstallNativeServices();
     drawHook_.disconnect();
     spriteHook_.disconnect();
+    input::motion().reset();  // the sensor closes before SDL does
     Runtime::restoreSignalHandlers();
     audio::setBackend(audio::createNullAudioBackend());  // the mixer closes before SDL does
 }

@@ -31,7 +31,8 @@ const char* CommandLine::usage() {
     return "usage: plimmets [--headless] [--frames N] [--script FILE] [--screenshot FILE]\n"
            "                [--documents DIR] [--temporary DIR] [--resources DIR] [--seed N]\n"
            "                [--platform android|ios|ipad] [--window WxH|1|2|3] [--services FILE]\n"
-           "                [--offline]\n";
+           "                [--offline]\n"
+           "                [--demo views]\n";
 }
 
 CommandLine CommandLine::parse(int argc, char** argv) {
@@ -95,6 +96,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             value(cl.resources);
         } else if (a == "--services") {
             value(cl.services);
+        } else if (a == "--demo") {
+            value(cl.demo);
         } else {
             cl.errors.push_back("unknown option '" + a + "'");
         }

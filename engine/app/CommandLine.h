@@ -13,6 +13,7 @@
 //   --services FILE       the services settings file (else PLIMMETS_SERVICES)
 //   --fps                 show the frame-rate overlay
 //   --offline             send nothing: every network request fails at once
+//   --demo NAME           opens a developer's demo scene instead of the home screen
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,7 @@ struct CommandLine {
     std::string services;
     bool fps = false;
     bool offline = false;
+    std::string demo;
     bool help = false;
 
     std::vector<std::string> errors;  // one line per problem; the binary prints them and stops

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/input/InputEvents.h"
+#include "engine/input/Motion.h"
 
 namespace engine {
 
@@ -67,6 +69,22 @@ Script Script::parse(std::string_view text) {
                      : verb == "resume" ? ScriptCommand::Kind::Resume
                                         : ScriptCommand::Kind::Quit;
             ok = w.size() == 1;
+        } else if (verb == "touch") {
+            c.kind = ScriptCommand::Kind::Touch;
+            double id = 0;
+            if (w.size() == 5 && input::touchPhaseFromName(w[1]) && number(w[2], id) && id >= 0 &&
+                id == std::floor(id) && id <= 1000) {
+                c.text = w[1];
+                c.touchId = static_cast<int>(id);
+                ok = number(w[3], c.x1) && number(w[4], c.y1);
+            }
+        } else if (verb == "tilt") {
+            c.kind = ScriptCommand::Kind::Tilt;
+            ok = nums(2, {&c.x1, &c.y1}) || nums(3, {&c.x1, &c.y1, &c.z});
+        } else if (verb == "orientation") {
+            c.kind = ScriptCommand::Kind::Orientation;
+            ok = w.size() == 2 && input::isOrientationName(w[1]);
+            if (ok) c.text = w[1];
         } else if (verb == "screenshot") {
             c.kind = ScriptCommand::Kind::Screenshot;
             ok = w.size() == 2;

@@ -4,6 +4,11 @@
 //   tap X Y                          a touch that begins and ends at (X, Y) in content points
 //   drag X1 Y1 X2 Y2 MS              a touch from (X1, Y1) to (X2, Y2) moving over MS milliseconds
 //   key NAME                         a key pressed and released ("back" is the back key)
+//   touch PHASE ID X Y               one phase (began, moved, ended, cancelled) of touch ID at
+//                                    (X, Y): several fingers at once, for pinches; takes no frame
+//   tilt GX GY [GZ]                  an accelerometer reading, gravity in g (GZ -1 when absent)
+//   orientation NAME                 the device turns: portrait, portraitUpsideDown,
+//                                    landscapeLeft, landscapeRight, faceUp or faceDown
 //   suspend | resume                 the application goes to the background and comes back
 //   screenshot FILE                  a PNG of the current frame
 //   quit                             the application exits
@@ -17,11 +22,13 @@
 namespace engine {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Drag, Key, Suspend, Resume, Screenshot, Quit };
+    enum class Kind { Wait, Tap, Drag, Key, Suspend, Resume, Screenshot, Quit, Touch, Tilt, Orientation };
     Kind kind = Kind::Wait;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double z = -1;    // tilt: gravity along z (x1, y1 hold x and y)
+    int touchId = 0;  // touch: the finger; text holds the phase
     double ms = 0;
-    std::string text;  // key name or screenshot file
+    std::string text;  // key name, screenshot file, touch phase or orientation
     int line = 0;
 };
 

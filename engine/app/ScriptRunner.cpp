@@ -5,6 +5,7 @@
 #include "engine/backend/Backend.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/Motion.h"
 #include "engine/runtime/Runtime.h"
 
 namespace engine {
@@ -13,9 +14,9 @@ namespace {
 
 constexpr int kScriptTouchId = 0;  // the mouse's touch
 
-void touch(input::TouchPhase phase, double x, double y) {
+void touch(input::TouchPhase phase, double x, double y, int id = kScriptTouchId) {
     input::TouchEvent e;
-    e.id = kScriptTouchId;
+    e.id = id;
     e.phase = phase;
     e.x = x;
     e.y = y;
@@ -83,6 +84,15 @@ bool ScriptRunner::startCommand(const ScriptCommand& c, double now) {
             input::router().inject(up);
             return false;
         }
+        case K::Touch:
+            touch(*input::touchPhaseFromName(c.text), c.x1, c.y1, c.touchId);
+            return true;  // the next finger moves in the same frame
+        case K::Tilt:
+            input::motion().feed({c.x1, c.y1, c.z});
+            return true;
+        case K::Orientation:
+            input::motion().setOrientation(c.text);
+            return true;
         case K::Suspend:
             runtime().suspend();
             return true;

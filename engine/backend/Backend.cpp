@@ -90,14 +90,59 @@ std::string keyName(SDL_Keycode key) {
     return SDL_GetKeyName(key);
 }
 
+const char* orientationName(Sint32 sdlOrientation) {
+    switch (sdlOrientation) {
+        case SDL_ORIENTATION_PORTRAIT:
+            return "portrait";
+        case SDL_ORIENTATION_PORTRAIT_FLIPPED:
+            return "portraitUpsideDown";
+        case SDL_ORIENTATION_LANDSCAPE:
+            return "landscapeRight";
+        case SDL_ORIENTATION_LANDSCAPE_FLIPPED:
+            return "landscapeLeft";
+        default:
+            return nullptr;
+    }
+}
+
+// The lowest touch id from 1 up that no finger holds.
+template <typename Fingers>
+int freeFingerId(const Fingers& fingers) {
+    for (int id = 1;; ++id) {
+        bool taken = false;
+        for (const auto& [sdlFinger, held] : fingers) taken = taken || held.id == id;
+        if (!taken) return id;
+    }
+}
+
 }  // namespace
 
 void Backend::handleEvent(const void* event, InputSink& sink) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(event);
-    auto touch = [&](TouchPhase phase, double wx, double wy, Uint32 timestamp) {
-        Point px = windowToPixels(wx, wy);
+    auto touchAt = [&](int id, TouchPhase phase, Point px, Uint32 timestamp) {
         Point c = scaling_.windowToContent(px.x, px.y);
-        sink.touch(TouchEvent{0, phase, c.x, c.y, clock_ ? clock_->nowMs() : double(timestamp)});
+        sink.touch(TouchEvent{id, phase, c.x, c.y, clock_ ? clock_->nowMs() : double(timestamp)});
+    };
+    auto touch = [&](TouchPhase phase, double wx, double wy, Uint32 timestamp) {
+        touchAt(0, phase, windowToPixels(wx, wy), timestamp);
+    };
+    // Finger positions are fractions of the window, which covers the output's pixels.
+    auto finger = [&](const SDL_TouchFingerEvent& f, TouchPhase phase) {
+        if (f.touchId == SDL_MOUSE_TOUCHID) return;  // the mouse, already seen as the mouse
+        auto it = fingers_.find(f.fingerId);
+        if (phase == TouchPhase::began) {
+            if (it != fingers_.end()) return;
+            it = fingers_.emplace(f.fingerId, Finger{freeFingerId(fingers_), {}}).first;
+        } else if (it == fingers_.end()) {
+            return;  // went down before the window saw it
+        }
+        Finger held = it->second;
+        held.pixels = {f.x * scaling_.pixelWidth, f.y * scaling_.pixelHeight};
+        if (phase == TouchPhase::ended || phase == TouchPhase::cancelled)
+            fingers_.erase(it);
+        else
+            it->second = held;
+        touchAt(held.id, phase, held.pixels, f.timestamp);
     };
     auto lifecycle = [&](LifecycleEvent what) {
         if (what == LifecycleEvent::suspend) {
@@ -113,15 +158,27 @@ void Backend::handleEvent(const void* event, InputSink& sink) {
         sink.lifecycle(what);
     };
     switch (e.type) {
+        case SDL_FINGERDOWN:
+            finger(e.tfinger, TouchPhase::began);
+            break;
+        case SDL_FINGERMOTION:
+            finger(e.tfinger, TouchPhase::moved);
+            break;
+        case SDL_FINGERUP:
+            finger(e.tfinger, TouchPhase::ended);
+            break;
         case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;  // a finger, already seen as one
             if (e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
             mouseDown_ = true;
             touch(TouchPhase::began, e.button.x, e.button.y, e.button.timestamp);
             break;
         case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             if (mouseDown_) touch(TouchPhase::moved, e.motion.x, e.motion.y, e.motion.timestamp);
             break;
         case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
             if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
             mouseDown_ = false;
             touch(TouchPhase::ended, e.button.x, e.button.y, e.button.timestamp);
@@ -142,6 +199,10 @@ void Backend::handleEvent(const void* event, InputSink& sink) {
         case SDL_APP_DIDENTERFOREGROUND:
             lifecycle(LifecycleEvent::resume);
             break;
+        case SDL_DISPLAYEVENT:
+            if (e.display.event == SDL_DISPLAYEVENT_ORIENTATION)
+                if (const char* name = orientationName(e.display.data1)) sink.orientation(name);
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
@@ -153,15 +214,20 @@ void Backend::handleEvent(const void* event, InputSink& sink) {
                 case SDL_WINDOWEVENT_CLOSE:
                     lifecycle(LifecycleEvent::exit);
                     break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    // A press the window will never see released.
+                case SDL_WINDOWEVENT_FOCUS_LOST: {
+                    // Presses the window will never see released.
                     if (mouseDown_) {
                         mouseDown_ = false;
                         int mx = 0, my = 0;
                         SDL_GetMouseState(&mx, &my);
                         touch(TouchPhase::cancelled, mx, my, e.window.timestamp);
                     }
+                    auto down = std::move(fingers_);
+                    fingers_.clear();
+                    for (const auto& [sdlFinger, held] : down)
+                        touchAt(held.id, TouchPhase::cancelled, held.pixels, e.window.timestamp);
                     break;
+                }
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     if (updateOutputSize()) sink.resized(scaling_);

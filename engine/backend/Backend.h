@@ -4,6 +4,8 @@
 // with the accelerated renderer (falling back to the software one). Both turn SDL events into
 // plain engine events for an InputSink.
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,7 +24,8 @@ class Runtime;
 
 enum class TouchPhase { began, moved, ended, cancelled };
 
-// Positions in content points.
+// Positions in content points. The mouse is touch 0; fingers on a touchscreen are 1, 2, ... (the
+// lowest number free when the finger comes down).
 struct TouchEvent {
     int id = 0;
     TouchPhase phase = TouchPhase::began;
@@ -48,6 +51,8 @@ class InputSink {
     virtual void touch(const TouchEvent&) {}
     virtual void key(const KeyEvent&) {}
     virtual void lifecycle(LifecycleEvent) {}
+    // The display turned: "portrait", "portraitUpsideDown", "landscapeLeft" or "landscapeRight".
+    virtual void orientation(const std::string&) {}
     // The window changed size; the new scaling is already in force.
     virtual void resized(const ContentScaling&) {}
 };
@@ -119,6 +124,11 @@ class Backend {
     ContentSettings content_;
     const Clock* clock_ = nullptr;
     bool mouseDown_ = false;
+    struct Finger {
+        int id = 0;    // our touch id
+        Point pixels;  // where it was last
+    };
+    std::map<int64_t, Finger> fingers_;  // by SDL's finger id, while it is down
     bool suspended_ = false;
     bool exitSent_ = false;
     std::unique_ptr<DrawContext> draw_;

@@ -1,13 +1,15 @@
 #pragma once
 // Hands the backend's plain input events to the router: touches and keys are queued for the
-// next frame, stamped with the runtime's time when they arrive. Lifecycle events go to the
-// callback given (the application decides what suspend, resume and exit do).
+// next frame, stamped with the runtime's time when they arrive; a turn of the display goes to the
+// motion hub. Lifecycle events go to the callback given (the application decides what suspend,
+// resume and exit do).
 
 #include <functional>
 #include <utility>
 
 #include "engine/backend/Backend.h"
 #include "engine/input/Input.h"
+#include "engine/input/Motion.h"
 #include "engine/runtime/Runtime.h"
 
 namespace engine::input {
@@ -56,6 +58,7 @@ class RouterSink : public InputSink {
         k.time = runtime().nowMs();
         router().inject(k);
     }
+    void orientation(const std::string& name) override { motion().setOrientation(name); }
     void lifecycle(LifecycleEvent event) override {
         if (lifecycle_) lifecycle_(event);
     }

@@ -13,28 +13,18 @@
 #include <string>
 
 #include "engine/core/Json.h"
+#include "tests/support/RunBinary.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct GameRun {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
+using testsupport::GameRun;
 
 GameRun runGame(const fs::path& documents, const std::string& extra = "",
                 const std::string& frames = "--frames 5") {
-    std::string cmd = std::string(PLIMMETS_BINARY_DIR) + "/plimmets --headless " + frames + " --documents '" +
-                      documents.string() + "' " + extra + " 2>&1";
-    GameRun run;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) run.output.append(buf.data(), n);
-    run.status = pclose(pipe);
-    return run;
+    return testsupport::runCommand(std::string(PLIMMETS_BINARY_DIR) + "/plimmets --headless " + frames +
+                                   " --documents '" + documents.string() + "' " + extra);
 }
 
 engine::Table readJson(const fs::path& file) {

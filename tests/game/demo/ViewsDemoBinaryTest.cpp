@@ -1,0 +1,81 @@
+// The views demo seen from outside: the real binary runs a script whose two fingers pinch the
+// map open, and the screenshots before and after show the map's bottom slider shorter by the zoom.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/RunBinary.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+testsupport::GameRun plimmets(const std::string& args) {
+    return testsupport::runCommand(std::string(PLIMMETS_BINARY_DIR) + "/plimmets " + args);
+}
+
+// The longest run of slider grey (75, 75, 75) along a row of the picture.
+int sliderRun(const fs::path& png, int row) {
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (!loaded) return -1;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    int best = 0, run = 0;
+    for (int x = 0; x < s->w; ++x) {
+        uint32_t p = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + row * s->pitch)[x];
+        int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+        bool grey = std::abs(r - 75) < 6 && std::abs(g - 75) < 6 && std::abs(b - 75) < 6;
+        run = grey ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    SDL_FreeSurface(s);
+    return best;
+}
+
+class ViewsDemo : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "plimmets-views-demo-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(ViewsDemo, AScriptedPinchZoomsTheMap) {
+    std::ofstream script(dir / "pinch.txt");
+    script << "wait 100\nscreenshot " << (dir / "before.png").string() << "\n"
+           << "touch began 1 122 126\ntouch began 2 162 126\nwait 20\n"
+           << "touch moved 2 162 126\nwait 17\n";  // 40 apart: the distance to compare with
+    // Each move 10% further apart: 21% in squared distance, one zoom step of 1.05.
+    for (int k = 1; k <= 6; ++k)
+        script << "touch moved 2 " << 122 + 40 * std::pow(1.1, k) << " 126\nwait 17\n";
+    script << "touch ended 1 122 126\ntouch ended 2 193 126\nwait 100\n"
+           << "screenshot " << (dir / "after.png").string() << "\nquit\n";
+    script.close();
+
+    auto run = plimmets("--headless --window 1 --demo views --documents '" + dir.string() + "' --script '" +
+                        (dir / "pinch.txt").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Map Scroll"), std::string::npos) << run.output;
+    // The bottom bar's middle row: the slider shows 290 of 1344 points of the map's width.
+    int before = sliderRun(dir / "before.png", 234), after = sliderRun(dir / "after.png", 234);
+    EXPECT_NEAR(before, 290.0 * 290 / 1344, 3);
+    EXPECT_NEAR(after, before / std::pow(1.05, 6), 3);
+}
+
+TEST_F(ViewsDemo, AnUnknownDemoIsRefused) {
+    auto run = plimmets("--headless --frames 1 --demo nothing --documents '" + dir.string() + "'");
+    EXPECT_EQ(WEXITSTATUS(run.status), 2);
+    EXPECT_NE(run.output.find("there is no demo 'nothing'"), std::string::npos) << run.output;
+}
