@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/app/HttpBridges.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/backend/sdl/SdlMotionSensor.h"
 #include "engine/core/Log.h"
@@ -10,9 +11,9 @@
 #include "engine/display/Sprite.h"
 #include "engine/input/BackendInput.h"
 #include "engine/input/Input.h"
-#include "engine/net/Http.h"
-#include "engine/native/NativeServices.h"
 #include "engine/input/Motion.h"
+#include "engine/native/NativeServices.h"
+#include "engine/net/Http.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/FileAnalytics.h"
@@ -72,7 +73,8 @@ std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
     // The platform's own back action: a back key that no screen answered leaves the application.
     input::router().setDefaultBackAction([] { runtime().exit(); });
     // Alerts and web pages are the game's own drawing, above every scene; analytics go to a file.
-    native::installNativeServices({.root = app->backend_->stageRef(), .headless = cl.headless});
+    native::installNativeServices(
+        {.root = app->backend_->stageRef(), .headless = cl.headless, .fetch = httpFetch()});
     services::setAnalytics(services::FileAnalytics::create({}));
     Backend* backend = app->backend_.get();
     app->drawHook_ = backend->drawOnFrames(rt);
