@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/Log.h"
+#include "qvlibrary/QVAnalytics.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVCredits.h"
@@ -38,7 +39,7 @@ const std::vector<Step>& steps() {
              if (!options().platform.empty()) qv::setPlatformOverride(options().platform);
              qv::loadDevices();
          }},
-        {"QVAnalytics", {}},
+        {"QVAnalytics", [] { qv::QVAnalytics::load(); }},  // starts the service with this platform's key
         {"QVTimer", nothing},
         {"QVTransition", nothing},
         {"QVTransitionImproved", nothing},
@@ -46,7 +47,7 @@ const std::vector<Step>& steps() {
         {"QVSettingsFile", [] { qv::QVSettings(); }},  // reads its file, merges defaults, saves on suspend
         {"QVLogger", [] { qv::QVLogger::load(); }},    // reads the debug switch
         {"QVRating", {}},
-        {"QVMoreGames", {}},
+        {"QVMoreGames", nothing},
         {"QVAds", {}},
         {"QVAudio", [] { qv::QVAudio::load(); }},  // reads the music and effects switches
         {"QVPush", {}},

@@ -141,7 +141,10 @@ void loadQVConfig(const Table& services) {
 
     Table reg = section(services, "register");
     setQVConfig("configQVRegister", Table{{"iOS", reg.text("iOS")}, {"android", reg.text("android")}});
-    setQVConfig("configQVMoreGames", Table{{"url", services.text("moreGamesURL")}});
+    setQVConfig("configQVMoreGames", Table{{"url", services.text("moreGamesURL")},
+                                           {"closeLink", services.text("moreGamesCloseLink")},
+                                           {"appStoreURL", services.text("appStoreWebHost")}});
+    setQVConfig("configQVInternet", Table{{"url", services.text("internetProbeURL")}});
     setQVConfig("configQVVersion", Table{{"version", 1}, {"fixtures", Table()}});
 
     Table fb = section(services, "facebook");

@@ -1,8 +1,11 @@
 #include "game/Startup.h"
 
+#include "engine/app/HttpBridges.h"
 #include "engine/input/Input.h"
 #include "engine/native/Alert.h"
+#include "engine/net/Services.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/FileAnalytics.h"
 #include "engine/storage/Paths.h"
 #include "game/Constants.h"
 #include "game/GameLevels.h"
@@ -43,6 +46,16 @@ void registerScreens() {
     registerScreenGameOver();
 }
 
+// With an analytics address in the services settings, events also go there in batches; without
+// one they stay in the documents folder's file.
+void installAnalytics(const engine::Table& services) {
+    const std::string url = services.table("analytics").value_or(engine::Table()).text("url");
+    auto address = engine::net::serviceAddress("QVAnalytics", url);
+    if (!address) return;
+    engine::services::setAnalytics(engine::services::FileAnalytics::create(
+        {.address = *address, .poster = engine::httpAnalyticsPoster()}));
+}
+
 }  // namespace
 
 const char* firstScreenModule() {
@@ -65,7 +78,9 @@ bool captureBackKeyInstalled() {
 void startup(const StartupParams& params) {
     (void)contentSettings();  // the content settings, as the program's own code reads them
 
-    loadQVConfig(loadServices(servicesFile(params.servicesFile)));
+    const engine::Table services = loadServices(servicesFile(params.servicesFile));
+    loadQVConfig(services);
+    installAnalytics(services);  // before the loader starts it
     QV::setOptions({.seed = params.seed, .platform = params.platform});
     QV::load();
     if (params.showFPS) qv::QVDebug::showFPS();

@@ -1,11 +1,13 @@
 #include "engine/app/ScriptRunner.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Motion.h"
+#include "engine/net/Http.h"
 #include "engine/runtime/Runtime.h"
 
 namespace engine {
@@ -34,6 +36,17 @@ void ScriptRunner::beforeFrame(double now) {
                 case Phase::Waiting:
                     if (elapsed + 1e-6 < c.ms) return;
                     break;
+                case Phase::WaitingNet: {
+                    using namespace std::chrono;
+                    const double real =
+                        duration<double, std::milli>(steady_clock::now() - realStart_).count();
+                    if (net::http().pendingCount() > 0 && real < c.ms) {
+                        // Virtual frames are far quicker than the far end: give it the time.
+                        std::this_thread::sleep_for(milliseconds(2));
+                        return;
+                    }
+                    break;
+                }
                 case Phase::Tapping:  // the touch began a frame ago; it ends now
                     touch(input::TouchPhase::ended, c.x1, c.y1);
                     phase_ = Phase::Idle;
@@ -69,6 +82,10 @@ bool ScriptRunner::startCommand(const ScriptCommand& c, double now) {
         case K::Wait:
             phase_ = Phase::Waiting;
             return true;  // may already be due (wait 0)
+        case K::WaitNet:
+            phase_ = Phase::WaitingNet;
+            realStart_ = std::chrono::steady_clock::now();
+            return false;  // at least one frame, for requests sent just now
         case K::Tap:
             touch(input::TouchPhase::began, c.x1, c.y1);
             phase_ = Phase::Tapping;

@@ -59,6 +59,16 @@ std::shared_ptr<TextureData> TextureData::fromSurface(SDL_Surface* surface, doub
     return data;
 }
 
+std::shared_ptr<TextureData> TextureData::fromFile(const std::string& path, int maxSide) {
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (!surface) return nullptr;
+    if (surface->w <= 0 || surface->h <= 0 || surface->w > maxSide || surface->h > maxSide) {
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return fromSurface(surface, 1, path);
+}
+
 TextureData::~TextureData() {
     texture_.reset();
     if (surface_) SDL_FreeSurface(surface_);

@@ -46,6 +46,9 @@ class TextureData {
     // variant's pixels per content point; `name` is the path or a label for messages.
     static std::shared_ptr<TextureData> fromSurface(SDL_Surface* surface, double factor = 1,
                                                     std::string name = {});
+    // A file read now, past the texture cache (for files that change during a run, such as
+    // downloads); nullptr when it is not an image or larger than maxSide pixels on a side.
+    static std::shared_ptr<TextureData> fromFile(const std::string& path, int maxSide = 4096);
     ~TextureData();
     TextureData(const TextureData&) = delete;
     TextureData& operator=(const TextureData&) = delete;

@@ -161,6 +161,10 @@ void FileAnalytics::flush() {
         sending_ = false;
         if (!delivered) {
             holdUntilTimer_ = true;  // tried again at the next interval
+            if (!warnedSend_)
+                log::warning("WARNING : Analytics : flush - events could not be sent to " +
+                             native::hostOf(params_.address) + ": they wait for the next try");
+            warnedSend_ = true;
             return;
         }
         while (!waiting_.empty() && waiting_.front().first <= last) waiting_.pop_front();

@@ -7,7 +7,8 @@
 // batches once the service is started: a JSON body {"key": ..., "events": [...]} whenever
 // batchSize events wait, every flushInterval, and when the application is suspended or exits.
 // One batch travels at a time; a batch that fails waits for the next interval, ahead of newer
-// events, and at most maxWaiting events wait (the oldest go first; the file still has them).
+// events (the first failure of a run says so in one WARNING line), and at most maxWaiting events
+// wait (the oldest go first; the file still has them).
 // The address must be https (plain http only to this machine, for tests), as the key travels
 // with every batch.
 
@@ -69,6 +70,7 @@ class FileAnalytics : public Analytics {
     bool checkedEnding_ = false;  // a line cut short by a crash was closed
     bool warnedWrite_ = false;
     bool warnedDropped_ = false;
+    bool warnedSend_ = false;  // a batch failed once: said once a run
     bool sending_ = false;
     bool holdUntilTimer_ = false;                           // the last batch failed
     std::deque<std::pair<uint64_t, std::string>> waiting_;  // encoded events not yet sent, numbered

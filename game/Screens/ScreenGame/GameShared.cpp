@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "game/Constants.h"
+#include "qvlibrary/QVAnalytics.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
 
@@ -13,11 +14,6 @@ namespace {
 GameSoundSink& sink() {
     static GameSoundSink s;
     return s;
-}
-
-AnalyticsLogger& analytics() {
-    static AnalyticsLogger logger;
-    return logger;
 }
 
 std::optional<GameSheet>& sheetCache() {
@@ -51,12 +47,8 @@ void loadGameSoundGroup(const std::string& group) {
     if (audioConfigured()) qv::QVAudio::shared().loadSoundGroup(group);
 }
 
-void setAnalyticsLogger(AnalyticsLogger logger) {
-    analytics() = std::move(logger);
-}
-
 void logAnalyticsEvent(const std::string& event) {
-    if (analytics()) analytics()(event);
+    qv::analytics().logEvent(event);
 }
 
 const GameSheet& gameSheet() {

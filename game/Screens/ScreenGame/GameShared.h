@@ -1,7 +1,7 @@
 #pragma once
 // What the game scene, its controller and its heads-up display share: where their sounds and
-// analytics events go, and the Game sheet. Sounds go through the audio manager once the game has
-// configured it (nothing plays before); tests install a sink that records them.
+// analytics events go (the library's analytics), and the Game sheet. Sounds go through the audio manager once
+// the game has configured it (nothing plays before); tests install a sink that records them.
 
 #include <functional>
 #include <memory>
@@ -23,9 +23,6 @@ void playGameSound(const std::string& key, double volume = 1, double pitch = 1);
 void stopGameSound(const std::string& key);
 void loadGameSoundGroup(const std::string& group);
 
-// Where analytics events go; none: nowhere.
-using AnalyticsLogger = std::function<void(const std::string& event)>;
-void setAnalyticsLogger(AnalyticsLogger logger);
 void logAnalyticsEvent(const std::string& event);
 
 struct GameSheet {

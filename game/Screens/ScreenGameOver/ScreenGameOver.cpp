@@ -16,6 +16,7 @@
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
+#include "qvlibrary/QVAnalytics.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVGameLevelsManager.h"
@@ -74,10 +75,7 @@ void unavailable(const char* action, const char* service) {
 }
 
 void logEvent(const std::string& event) {
-    if (services().logEvent)
-        services().logEvent(event);
-    else
-        unavailable("logEvent", "analytics");
+    qv::analytics().logEvent(event);
 }
 
 void postAchievement(const char* event, double value) {

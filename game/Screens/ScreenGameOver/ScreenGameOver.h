@@ -25,9 +25,9 @@ void registerScreenGameOver();
 
 namespace ScreenGameOver {
 
-// The online services the screen reports to. An absent one prints one WARNING line instead.
+// The online services the screen reports to (analytics goes to the library's). An absent one
+// prints one WARNING line instead.
 struct Services {
-    std::function<void(const std::string& event)> logEvent{};                       // analytics
     std::function<void(const std::string& event, double value)> postAchievement{};  // achievements
     std::function<void(const std::string& event, int64_t count)> logRatingEvent{};  // rating prompt
     std::function<void(const engine::Table& share)> postToWall{};                   // social network

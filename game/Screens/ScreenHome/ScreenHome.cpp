@@ -1,6 +1,11 @@
 #include "game/Screens/ScreenHome/ScreenHome.h"
 
+#include <algorithm>
+
 #include "engine/input/Input.h"
+#include "engine/native/UrlOpener.h"
+#include "engine/native/WebAddress.h"
+#include "engine/net/Services.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "game/Constants.h"
@@ -9,7 +14,9 @@
 #include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "game/Startup.h"
+#include "qvlibrary/QVAnalytics.h"
 #include "qvlibrary/QVAudio.h"
+#include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVTransitionImproved.h"
 #include "qvlibrary/QVUtil.h"
@@ -31,9 +38,8 @@ std::unique_ptr<View>& current() {
     return v;
 }
 
-// Analytics has no service in this build; the event is named in the line instead.
 void logEvent(const std::string& event) {
-    MenuDecor::serviceNotAvailable(kScreen, event, "analytics");
+    qv::analytics().logEvent(event);
 }
 
 void play() {
@@ -58,7 +64,8 @@ void credits() {
 void moreGames() {
     MenuDecor::playClick();
     logEvent("moreGames");
-    MenuDecor::serviceNotAvailable(kScreen, "moreGames", "more games");
+    const std::string page = ScreenHome::gamesPageAddress();
+    if (auto address = engine::net::serviceAddress("QVMoreGames", page)) engine::native::openURL(*address);
 }
 
 void share() {
@@ -151,6 +158,21 @@ void build(engine::Group& view) {
 }
 
 }  // namespace
+
+std::string ScreenHome::gamesPageAddress() {
+    const std::string page = qv::qvConfig("configQVMoreGames").value_or(engine::Table()).text("url");
+    if (page.empty()) return page;
+    // The page tells who sent the player by the query key "from".
+    auto parts = engine::native::splitAddress(page);
+    for (size_t at = 0; parts.hasQuery && at <= parts.query.size();) {
+        const size_t end = std::min(parts.query.find('&', at), parts.query.size());
+        if (parts.query.compare(at, 5, "from=") == 0) return page;
+        at = end + 1;
+    }
+    parts.query += std::string(parts.query.empty() ? "" : "&") + "from=plimmets";
+    parts.hasQuery = true;
+    return engine::native::joinAddress(parts);
+}
 
 const ScreenHome::ViewParts* ScreenHome::parts() {
     return current().get();

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 
-#include "engine/core/Log.h"
 #include "engine/display/Shapes.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
@@ -12,6 +11,7 @@
 #include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "game/Sprites/SpriteTutorial.h"
+#include "qvlibrary/QVAnalytics.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
@@ -166,18 +166,14 @@ ScreenTutorial::Parts ScreenTutorial::parts() {
 }
 
 void registerScreenTutorial() {
-    registerScreen(
-        tutorialScreenModule,
-        {.created =
-             [](engine::Screen& s, const engine::SceneEvent& e) {
-                 qv::QVAudio::shared().loadSoundGroup(kGeneralSoundGroup);  // the page clicks
-                 build(*s.view(), e.params);
-             },
-         .entered =
-             [] {
-                 engine::log::warning("WARNING : ScreenTutorial : sceneEntered - analytics is not available");
-             },
-         .destroyed = [] { current().reset(); }});
+    registerScreen(tutorialScreenModule,
+                   {.created =
+                        [](engine::Screen& s, const engine::SceneEvent& e) {
+                            qv::QVAudio::shared().loadSoundGroup(kGeneralSoundGroup);  // the page clicks
+                            build(*s.view(), e.params);
+                        },
+                    .entered = [] { qv::analytics().logEvent("ScreenTutorial"); },
+                    .destroyed = [] { current().reset(); }});
 }
 
 }  // namespace game

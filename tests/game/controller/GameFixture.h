@@ -33,6 +33,7 @@
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
 #include "qvlibrary/QVUtil.h"
+#include "tests/support/InstalledFake.h"
 #include "tests/support/TestWorld.h"
 
 namespace gametest {
@@ -71,7 +72,6 @@ class GameFixture : public ::testing::Test {
                                     },
                                 .stop = [this](const std::string& key) { stopped.push_back(key); },
                                 .loadGroup = [this](const std::string& group) { groups.push_back(group); }});
-        game::setAnalyticsLogger([this](const std::string& event) { analytics.push_back(event); });
     }
 
     void TearDown() override {
@@ -137,7 +137,7 @@ class GameFixture : public ::testing::Test {
     std::vector<SoundCall> sounds;
     std::vector<std::string> stopped;
     std::vector<std::string> groups;
-    std::vector<std::string> analytics;
+    testsupport::InstalledAnalytics analytics;
     std::shared_ptr<game::Game> game_;
 
   private:
@@ -149,7 +149,6 @@ class GameFixture : public ::testing::Test {
     }
     static void releaseGame() {
         game::setGameSoundSink({});
-        game::setAnalyticsLogger({});
         game::setBlockSoundPlayer({});
         game::setGameLevelsManager(nullptr);
         game::GameConfiguration::resetForTests();

@@ -247,8 +247,9 @@ TEST_P(GameEnd, FinishRecordsAndSendsTheGameOverValues) {
     const double time = game->chronometer->time();
     game->finish(false);
     EXPECT_FALSE(game->listensToFrames());
-    EXPECT_EQ(analytics.back(), c.mode == std::string(kGameModeLevels) ? "game finish - kGameModeLevels - 1"
-                                                                       : "game finish - kGameModeClassic");
+    EXPECT_EQ(analytics->names().back(), c.mode == std::string(kGameModeLevels)
+                                             ? "game finish - kGameModeLevels - 1"
+                                             : "game finish - kGameModeClassic");
     advance(1090);
     EXPECT_TRUE(over.calls.empty());
     advance(20);
@@ -294,7 +295,7 @@ TEST_F(GameFixture, GameIsRecordedOnceWhenTheSceneFinishesItAgain) {
     game->finish(false);
     game->finish(true);  // the scene leaving after the game ended
     EXPECT_DOUBLE_EQ(HighScoreManager::getAccumulatedScoreForCategory(kGameModeClassic), 700);
-    EXPECT_EQ(std::count(analytics.begin(), analytics.end(), "game finish - kGameModeClassic"), 1);
+    EXPECT_EQ(std::ranges::count(analytics->names(), "game finish - kGameModeClassic"), 1);
 }
 
 TEST_F(GameFixture, GameLeftSilentlySendsNothingButIsRecorded) {

@@ -69,7 +69,7 @@ TEST_F(ScreenGameTest, ClassicGameRunsOutIntoTheGameOverScreen) {
     ASSERT_TRUE(screen && screen->game() && screen->hud());
     EXPECT_EQ(playCount(), 1);
     EXPECT_EQ(groups, (std::vector<std::string>{kGeneralSoundGroup, kGameSoundGroup}));
-    EXPECT_EQ(analytics, std::vector<std::string>{"startGame"});
+    EXPECT_EQ(analytics->names(), std::vector<std::string>{"startGame"});
     // The display was there first: it heard the clock's first time and the start of the score.
     EXPECT_EQ(screen->hud()->timeText->text->text(), "02:00");
     EXPECT_EQ(screen->hud()->highScoreTextGroup->scoreText->text(), "900");

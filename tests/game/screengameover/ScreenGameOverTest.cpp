@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "tests/game/screengameover/ScreenFixture.h"
+#include "tests/support/InstalledFake.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ class ScreenGameOver : public screentest::ScreenFixture {
         game::registerScreenGameOver();
         for (const char* path : {game::gameScreenModule, game::homeScreenModule, game::lobbyScreenModule})
             standIn(path);
-        SG::setServices({.logEvent = [this](const std::string& e) { events.push_back(e); },
-                         .postAchievement = [this](const std::string& e,
+        SG::setServices({.postAchievement = [this](const std::string& e,
                                                    double value) { achievements.emplace_back(e, value); },
                          .logRatingEvent = [this](const std::string& e,
                                                   int64_t count) { ratings.emplace_back(e, count); },
@@ -73,7 +73,7 @@ class ScreenGameOver : public screentest::ScreenFixture {
                      {"maxCombo", 3}};
     }
 
-    std::vector<std::string> events;
+    testsupport::InstalledAnalytics analytics;
     std::vector<std::pair<std::string, double>> achievements;
     std::vector<std::pair<std::string, int64_t>> ratings;
     std::vector<Table> shares;
@@ -83,8 +83,9 @@ class ScreenGameOver : public screentest::ScreenFixture {
 TEST_F(ScreenGameOver, ClassicGameShowsHighScoreAndPostsItsEvents) {
     ASSERT_TRUE(levels().isLevelLocked(2));
     show(classicGame());
-    EXPECT_EQ(events, std::vector<std::string>{"gameOver-classic-60"});  // the band of the score alone
-    EXPECT_FALSE(levels().isLevelLocked(2));  // classic also unlocks the next level
+    EXPECT_EQ(analytics->names(),
+              std::vector<std::string>{"gameOver-classic-60"});  // the band of the score alone
+    EXPECT_FALSE(levels().isLevelLocked(2));                     // classic also unlocks the next level
 
     EXPECT_EQ(parts().nextLevel, nullptr);
     EXPECT_EQ(value("SCORE:"), "57");
@@ -107,7 +108,7 @@ TEST_F(ScreenGameOver, ClassicGameShowsHighScoreAndPostsItsEvents) {
 TEST_F(ScreenGameOver, LevelsGameShowsTimeAndNextLevel) {
     ASSERT_TRUE(levels().setLevel(12));
     show(levelsGame());
-    EXPECT_EQ(events, std::vector<std::string>{"gameOver-levels-12"});
+    EXPECT_EQ(analytics->names(), std::vector<std::string>{"gameOver-levels-12"});
     EXPECT_FALSE(levels().isLevelLocked(13));
     ASSERT_NE(parts().nextLevel, nullptr);
     EXPECT_EQ(parts().nextLevel->getLabel(), "NEXT LEVEL");
@@ -174,11 +175,12 @@ TEST_F(ScreenGameOver, ControlsLeadWhereTheySay) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(levels().setLevel(5));
         show(levelsGame());
-        events.clear();
+        analytics->clear();
         visits.clear();
         tapCentre(*button(c.name));
         EXPECT_EQ(plays(game::kButtonSound1), c.clicks);
-        EXPECT_EQ(events, c.event.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.event});
+        EXPECT_EQ(analytics->names(),
+                  c.event.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.event});
         advance(600);
         if (c.scene.empty()) {
             EXPECT_EQ(engine::sceneManager().currentSceneName(), game::gameOverScreenModule);
@@ -302,8 +304,7 @@ TEST_F(ScreenGameOver, AbsentServicesWarnAndGoOn) {
     show(classicGame());
     tapCentre(*parts().share);
     tapCentre(*parts().achiev);
-    for (const char* line : {"WARNING : ScreenGameOver : logEvent - analytics is not available",
-                             "WARNING : ScreenGameOver : logEvent - rating is not available",
+    for (const char* line : {"WARNING : ScreenGameOver : logEvent - rating is not available",
                              "WARNING : ScreenGameOver : postEvent - achievements is not available",
                              "WARNING : ScreenGameOver : share - Facebook is not available",
                              "WARNING : ScreenGameOver : achievements - game network is not available"})

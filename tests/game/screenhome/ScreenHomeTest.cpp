@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "MenuFixture.h"
+#include "engine/net/Services.h"
 #include "engine/widget/PushButton.h"
+#include "tests/support/InstalledFake.h"
 
 namespace {
 
@@ -18,11 +20,20 @@ class ScreenHome : public MenuFixture {
         MenuFixture::SetUp();
         standIn(game::lobbyScreenModule);
         standIn(game::creditsScreenModule);
+        qv::setQVConfig("configQVMoreGames", engine::Table{{"url", kGamesPage}});
         game::registerScreenHome();
         go(game::homeScreenModule);
         ASSERT_NE(parts(), nullptr);
     }
+    void TearDown() override {
+        engine::net::resetServiceReports();
+        MenuFixture::TearDown();
+    }
     static const game::ScreenHome::ViewParts* parts() { return game::ScreenHome::parts(); }
+
+    static constexpr const char* kGamesPage = "http://127.0.0.1/games";
+    testsupport::InstalledAnalytics analytics;
+    testsupport::InstalledUrlOpener browser;
 };
 
 TEST_F(ScreenHome, BuildsLogoAndButtonsAtTheirPlaces) {
@@ -80,8 +91,7 @@ TEST_F(ScreenHome, EachControlRequestsItsSceneOrItsServiceWithAClick) {
          game::settingsScreenModule, "ScreenSettings", ""},
         {"credits", &game::ScreenHome::ViewParts::credits, game::homeScreenModule, game::creditsScreenModule,
          "ScreenShop", ""},
-        {"games page", &game::ScreenHome::ViewParts::moreGames, game::homeScreenModule, "", "moreGames",
-         "more games is not available"},
+        {"games page", &game::ScreenHome::ViewParts::moreGames, game::homeScreenModule, "", "moreGames", ""},
         {"share", &game::ScreenHome::ViewParts::facebook, game::homeScreenModule, "", "facebook",
          "Facebook is not available"},
         {"leaderboard", &game::ScreenHome::ViewParts::gameCenter, game::homeScreenModule, "", "gameCenter",
@@ -96,6 +106,8 @@ TEST_F(ScreenHome, EachControlRequestsItsSceneOrItsServiceWithAClick) {
         }
         const size_t before = clicks();
         engine::log::Capture log;
+        analytics->clear();
+        browser->clear();
         tapAt(parts()->*c.button);
         EXPECT_EQ(clicks(), before + 1);
         settle();
@@ -105,16 +117,40 @@ TEST_F(ScreenHome, EachControlRequestsItsSceneOrItsServiceWithAClick) {
             ASSERT_FALSE(visits.empty());
             EXPECT_EQ(visits.back().path, c.overlay);
         }
-        if (c.analytics.empty()) {
-            EXPECT_EQ(log.count("analytics"), 0u);
-        } else {
-            EXPECT_TRUE(
-                log.contains("WARNING : ScreenHome : " + c.analytics + " - analytics is not available"));
-        }
+        EXPECT_EQ(analytics->names(),
+                  c.analytics.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.analytics});
+        const bool gamesPage = c.button == &game::ScreenHome::ViewParts::moreGames;
+        EXPECT_EQ(browser->opened(),
+                  gamesPage ? std::vector<std::string>{std::string(kGamesPage) + "?from=plimmets"}
+                            : std::vector<std::string>{});
         if (!c.service.empty()) {
             EXPECT_TRUE(log.contains(c.service));
         }
     }
+}
+
+TEST_F(ScreenHome, TheGamesPageSaysWhoSentThePlayerAndAPlaceholderPageOpensNothing) {
+    struct Case {
+        const char* configured;
+        const char* opened;
+    };
+    for (const Case& c :
+         {Case{"https://games.test/", "https://games.test/?from=plimmets"},
+          Case{"https://games.test/list?lang=en#top", "https://games.test/list?lang=en&from=plimmets#top"},
+          Case{"https://games.test/?from=plimmets", "https://games.test/?from=plimmets"},
+          Case{"https://games.test/?platform=ios&from=app", "https://games.test/?platform=ios&from=app"}}) {
+        qv::setQVConfig("configQVMoreGames", engine::Table{{"url", c.configured}});
+        EXPECT_EQ(game::ScreenHome::gamesPageAddress(), c.opened) << c.configured;
+    }
+
+    qv::setQVConfig("configQVMoreGames",
+                    engine::Table{{"url", "https://games.example.invalid/?from=plimmets"}});
+    engine::log::Capture log;
+    tapAt(parts()->moreGames);
+    tapAt(parts()->moreGames);
+    EXPECT_TRUE(browser->opened().empty());
+    EXPECT_EQ(log.count("WARNING : QVMoreGames : service - off"), 1u) << "said once a run";
+    EXPECT_EQ(analytics->names(), (std::vector<std::string>{"moreGames", "moreGames"}));
 }
 
 TEST_F(ScreenHome, BackKeyReleaseSendsTheExitEventThenEndsTheRun) {

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "engine/backend/Backend.h"
-#include "engine/core/Log.h"
 #include "tests/game/screenlevelselection/LevelSelectionFixture.h"
+#include "tests/support/InstalledFake.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ class ScreenTutorial : public levelselecttest::LevelSelectionFixture {
 };
 
 TEST_F(ScreenTutorial, ShowsTheSevenPagesOneAfterAnother) {
-    engine::log::Capture log;
+    testsupport::InstalledAnalytics analytics;
     openTutorial();
-    EXPECT_EQ(log.count("WARNING : ScreenTutorial : sceneEntered - analytics is not available"), 1u);
+    EXPECT_EQ(analytics->names(), std::vector<std::string>{"ScreenTutorial"});
     auto p = parts();
     EXPECT_EQ(p.state, game::kTutorialState0);
     ASSERT_TRUE(p.currentTutorial && p.creature && p.nextButton);
