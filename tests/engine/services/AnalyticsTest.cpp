@@ -163,6 +163,7 @@ TEST_F(FileAnalyticsTest, BatchesReachTheAddressOnceStartedAndAFailedOneWaitsFor
     EXPECT_EQ(batchOf(server.bodies()[0]),
               std::make_pair(std::string("KEY"), std::vector<std::string>{"a", "b"}));
 
+    log::Capture capture;
     server.failNext(500);
     analytics->logEvent("c");
     analytics->logEvent("d");  // the batch is refused: it waits
@@ -176,6 +177,9 @@ TEST_F(FileAnalyticsTest, BatchesReachTheAddressOnceStartedAndAFailedOneWaitsFor
     EXPECT_EQ(batchOf(bodies[2]).second, (std::vector<std::string>{"c", "d"}));
     EXPECT_EQ(batchOf(bodies[3]).second, (std::vector<std::string>{"e", "f"}));
     EXPECT_EQ(analytics->waiting(), 0u);
+    EXPECT_EQ(capture.warnings(),
+              std::vector<std::string>{"WARNING : Analytics : flush - events could not be sent "
+                                       "to 127.0.0.1: they wait for the next try"});
 
     analytics->logEvent("g");
     runtime().suspend();  // going to the background sends what waits

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/backend/Backend.h"
@@ -12,9 +13,11 @@
 #include "game/Constants.h"
 #include "game/QV.h"
 #include "game/Startup.h"
+#include "qvlibrary/QVAnalytics.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVCredits.h"
 #include "qvlibrary/QVSettingsFile.h"
+#include "tests/support/InstalledFake.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -33,6 +36,7 @@ TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront)
     sceneManager().reset();
     sceneManager().setRoot(backend->stageRef());
     game::QV::reset();
+    testsupport::InstalledAnalytics analytics;
 
     game::startup({.servicesFile = std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json"});
 
@@ -46,6 +50,10 @@ TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront)
     EXPECT_EQ(game::QV::loaded().size() + game::QV::skipped().size(), 28u);
     game::QV::load();  // a second load runs nothing
     EXPECT_EQ(game::QV::order().size(), 28u);
+    for (const char* name : {"QVAnalytics", "QVMoreGames"})
+        EXPECT_NE(std::ranges::find(game::QV::loaded(), name), game::QV::loaded().end()) << name;
+    // Analytics started with this platform's key (the iOS one off Android).
+    EXPECT_EQ(analytics->keys(), std::vector<std::string>{"AAAAAAAAAAAAAAAAAAAA"});
 
     EXPECT_TRUE(qv::QVSettings().savesOnLifecycle());
     EXPECT_EQ(qv::QVSettings().read("appliedFixture"), Value(true));
@@ -69,6 +77,7 @@ TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront)
     input::router().reset();
     qv::QVSettingsFile::resetShared();
     qv::clearQVConfigs();
+    qv::QVAnalytics::reset();
     paths().reset();
     fs::remove_all(documents);
 }
