@@ -39,4 +39,9 @@ bool qvDebug() {
     return config && config->get("debug").truthy();
 }
 
+std::string libAsset(std::string_view name) {
+    return qvConfig("configQV").value_or(engine::Table()).text("libAssetsFolder", "qvlibrary/QVAssets/") +
+           std::string(name);
+}
+
 }  // namespace qv

@@ -4,6 +4,7 @@
 // reference: what a component reads is the very table the game set.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/core/Value.h"
@@ -19,5 +20,8 @@ void clearQVConfigs();
 
 // The field `debug` of "configQV": logging and extra checks.
 bool qvDebug();
+// A file of the library's own images: the field `libAssetsFolder` of "configQV"
+// ("qvlibrary/QVAssets/" when absent) followed by the name.
+std::string libAsset(std::string_view name);
 
 }  // namespace qv

@@ -16,6 +16,7 @@
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVDevices.h"
 #include "qvlibrary/QVFullAdInfo.h"
+#include "qvlibrary/QVScreenBlocker.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVTransition.h"
 
@@ -31,7 +32,8 @@ constexpr size_t kMaxImageBytes = 4 * 1024 * 1024;
 
 struct Shown {
     Parts parts;
-    engine::Connection veilTouch, modal, closeTouch, bannerTouch;
+    ScreenBlocker veil;
+    engine::Connection closeTouch, bannerTouch;
     engine::TransitionRef slide;
 };
 
@@ -124,8 +126,7 @@ void choose(const std::string& infoFile) {
 void removeShown() {
     auto shown = std::move(state().shown);
     if (!shown) return;
-    shown->veilTouch.disconnect();
-    shown->modal.disconnect();
+    shown->veil.release();
     shown->closeTouch.disconnect();
     shown->bannerTouch.disconnect();
     QVTransition::cancel(shown->slide);
@@ -180,19 +181,11 @@ void showFullAd() {
     Parts& p = shown->parts;
     p.group = engine::Group::create();
     p.group->name = "QVFullAd";
-    p.veil = engine::Rect::create({.x = centerX(),
-                                   .y = centerY(),
-                                   .width = screenWidth(),
-                                   .height = screenHeight(),
-                                   .fill = {255, 255, 255, 255}});
-    p.veil->alpha = 0.5;
+    shown->veil = newScreenBlocker({255, 255, 255, 255}, 0.5);
+    p.veil = shown->veil.rect;
     p.group->insert(p.veil);
-    shown->veilTouch = engine::input::addTouchListener(p.veil, [](const auto&) { return true; });
-    shown->modal = engine::input::router().addModalLayer(p.veil);
 
-    const std::string assets =
-        qvConfig("configQV").value_or(Table()).text("libAssetsFolder", "qvlibrary/QVAssets/");
-    p.closeImage = engine::Image::create(assets + "QVClose_button.png", kCloseSize, kCloseSize);
+    p.closeImage = engine::Image::create(libAsset("QVClose_button.png"), kCloseSize, kCloseSize);
     if (p.closeImage) {
         p.closeImage->x = screenRight() - kCloseSize / 2;
         p.closeImage->y = screenTop() + kCloseSize / 2;

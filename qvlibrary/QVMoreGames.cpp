@@ -9,6 +9,7 @@
 #include "engine/native/WebPopup.h"
 #include "engine/net/Services.h"
 #include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/QVScreenBlocker.h"
 #include "qvlibrary/QVScreenDimensions.h"
 
 namespace qv::QVMoreGames {
@@ -22,7 +23,7 @@ constexpr double kCloseSize = 44;
 
 struct Page {
     Parts parts;
-    engine::Connection backgroundTouch, modal;
+    ScreenBlocker background;
 };
 
 std::unique_ptr<Page>& current() {
@@ -102,14 +103,9 @@ void open(const std::string& requested) {
     p.url = url;
     p.group = engine::Group::create();
     p.group->name = "QVMoreGames";
-    p.background = engine::Rect::create({.x = centerX(),
-                                         .y = centerY(),
-                                         .width = screenWidth(),
-                                         .height = screenHeight(),
-                                         .fill = {45, 45, 45, 255}});
+    page->background = newScreenBlocker({45, 45, 45, 255});
+    p.background = page->background.rect;
     p.group->insert(p.background);
-    page->backgroundTouch = engine::input::addTouchListener(p.background, [](const auto&) { return true; });
-    page->modal = engine::input::router().addModalLayer(p.background);
 
     p.title = QVUI::newLabel({.bounds = QVUI::LabelBounds{0, 0, 0, 0},
                               .text = "More Games",
@@ -122,9 +118,7 @@ void open(const std::string& requested) {
     p.title->y = screenTop() + 23;
     p.group->insert(p.title);
 
-    const std::string closeImage =
-        qvConfig("configQV").value_or(Table()).text("libAssetsFolder", "qvlibrary/QVAssets/") +
-        "QVClose_button.png";
+    const std::string closeImage = libAsset("QVClose_button.png");
     p.closeButton = QVUI::newButton({.defaultSrc = closeImage,
                                      .defaultX = kCloseSize,
                                      .defaultY = kCloseSize,
@@ -157,8 +151,7 @@ void open(const std::string& requested) {
 void close() {
     auto page = std::move(current());
     if (!page) return;
-    page->backgroundTouch.disconnect();
-    page->modal.disconnect();
+    page->background.release();
     page->parts.group->removeSelf();
     engine::native::webPopup().cancel();
 }

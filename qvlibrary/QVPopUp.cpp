@@ -5,6 +5,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "qvlibrary/QVScreenBlocker.h"
 #include "qvlibrary/QVScreenDimensions.h"
 
 namespace qv::QVPopUp {
@@ -13,10 +14,9 @@ namespace {
 
 struct Open {
     std::shared_ptr<engine::Group> group;
-    std::shared_ptr<engine::Rect> blocker;
+    ScreenBlocker blocker;
     engine::DisplayObjectRef popUp;
     std::function<void()> clean;
-    engine::Connection swallow, modal;
 };
 
 std::map<std::string, Builder, std::less<>>& modules() {
@@ -31,10 +31,9 @@ std::unique_ptr<Open>& current() {
 
 // Takes the pieces off the screen; the touches they held go with them.
 void takeAway(Open& open) {
-    open.swallow.disconnect();
-    open.modal.disconnect();
+    open.blocker.release();
     if (open.popUp) open.popUp->removeSelf();
-    if (open.blocker) open.blocker->removeSelf();
+    if (open.blocker.rect) open.blocker.rect->removeSelf();
     if (open.group) open.group->removeSelf();
 }
 
@@ -63,17 +62,8 @@ void openPopUp(const std::string& moduleName, const engine::Table& params) {
     auto open = std::make_unique<Open>();
     open->group = engine::Group::create();
     open->group->name = "QVPopUp";
-    open->blocker = engine::Rect::create({.x = centerX(),
-                                          .y = centerY(),
-                                          .width = screenWidth(),
-                                          .height = screenHeight(),
-                                          .fill = {255, 255, 255, 255}});
-    open->blocker->alpha = 0.5;
-    open->group->insert(open->blocker);
-    open->swallow =
-        engine::input::addTouchListener(open->blocker, [](const engine::input::TouchEvent&) { return true; });
-    // Taps too: nothing behind the blocker takes one.
-    open->modal = engine::input::router().addModalLayer(open->blocker);
+    open->blocker = newScreenBlocker({255, 255, 255, 255}, 0.5);
+    open->group->insert(open->blocker.rect);
     stage->insert(open->group);
 
     Content content;
@@ -117,7 +107,7 @@ engine::DisplayObjectRef popUp() {
 }
 
 std::shared_ptr<engine::Rect> blocker() {
-    return current() ? current()->blocker : nullptr;
+    return current() ? current()->blocker.rect : nullptr;
 }
 
 std::shared_ptr<engine::Group> group() {
