@@ -17,6 +17,7 @@
 #include "engine/display/Display.h"
 #include "engine/display/Shapes.h"
 #include "engine/runtime/Runtime.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
@@ -129,15 +130,15 @@ TEST_F(BackendTest, ScreenshotsArePngFilesOrOneWarning) {
     b->stage().insert(
         Rect::create({.x = 160, .y = 240, .width = 40, .height = 40, .fill = {255, 255, 0, 255}}));
     b->drawFrame();
-    auto path =
-        std::filesystem::temp_directory_path() / ("plimmets-shot-" + std::to_string(getpid()) + ".png");
+    testsupport::TempDir dir("plimmets-shot");
+    ASSERT_TRUE(dir);
+    const auto path = dir / "shot.png";
     ASSERT_TRUE(b->screenshot(path.string()));
     SDL_Surface* read = IMG_Load(path.c_str());
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->w, 200);
     EXPECT_EQ(read->h, 300);
     SDL_FreeSurface(read);
-    std::filesystem::remove(path);
 
     log::Capture capture;
     EXPECT_FALSE(b->screenshot("/nonexistent-folder/for/sure/shot.png"));

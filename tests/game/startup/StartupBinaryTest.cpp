@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/Json.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -45,14 +46,11 @@ engine::Table readJson(const fs::path& file) {
 class StartupBinary : public ::testing::Test {
   protected:
     void SetUp() override {
-        documents = fs::temp_directory_path() /
-                    ("plimmets-startup-" +
-                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(documents);
-        fs::create_directories(documents);
+        ASSERT_TRUE(tmp);
+        documents = tmp.path();
     }
-    void TearDown() override { fs::remove_all(documents); }
     fs::path settingsFile() const { return documents / "QVSettingsFile.json"; }
+    testsupport::TempDir tmp{"plimmets-startup"};
     fs::path documents;
 };
 

@@ -15,13 +15,15 @@
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVCredits.h"
 #include "qvlibrary/QVSettingsFile.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
 
 TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront) {
-    fs::path documents = fs::temp_directory_path() / "plimmets-startup-inprocess";
-    fs::remove_all(documents);
+    testsupport::TempDir tmp("plimmets-startup-inprocess");
+    ASSERT_TRUE(tmp);
+    const fs::path documents = tmp / "documents";
     paths().setDocuments(documents.string());
     paths().setResources(PLIMMETS_BINARY_DIR);
     qv::QVSettingsFile::resetShared();
@@ -70,5 +72,4 @@ TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront)
     qv::QVSettingsFile::resetShared();
     qv::clearQVConfigs();
     paths().reset();
-    fs::remove_all(documents);
 }

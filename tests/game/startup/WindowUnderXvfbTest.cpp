@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,9 +32,9 @@ struct Surface {
 
 TEST(WindowUnderXvfb, DrawsTheFirstScreenAsHeadlessDoes) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    fs::path dir = fs::temp_directory_path() / "plimmets-xvfb-test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    testsupport::TempDir tmp("plimmets-xvfb");
+    ASSERT_TRUE(tmp);
+    const fs::path dir = tmp.path();
     const std::string game = std::string(PLIMMETS_BINARY_DIR) +
                              "/plimmets --frames 1 --seed 3 --window 2 --documents '" + dir.string() + "' ";
     // SDL's X11 and D-Bus start-up keeps a few bytes for the life of the process; that is not ours
@@ -74,5 +76,4 @@ TEST(WindowUnderXvfb, DrawsTheFirstScreenAsHeadlessDoes) {
     // Beyond edges, only what breathes on real time in the window (the buttons, the logo) may stand
     // elsewhere; a missing layer, a wrong scale or a shifted letterbox differs far more.
     EXPECT_LT(differing, blocks / 6) << differing << " of " << blocks << " blocks differ";
-    fs::remove_all(dir);
 }
