@@ -1,6 +1,7 @@
 // Start-up seen from outside: the real binary, run headless over a documents folder.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
@@ -10,38 +11,16 @@
 #include <string>
 
 #include "engine/core/Json.h"
+#include "tests/game/startup/GameRun.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct GameRun {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
-
-GameRun runGame(const fs::path& documents, const std::string& extra = "",
-                const std::string& frames = "--frames 5") {
-    std::string cmd = std::string(PLIMMETS_BINARY_DIR) + "/plimmets --headless " + frames + " --documents '" +
-                      documents.string() + "' " + extra + " 2>&1";
-    GameRun run;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) run.output.append(buf.data(), n);
-    run.status = pclose(pipe);
-    return run;
-}
-
-engine::Table readJson(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto decoded = engine::json::decode(ss.str());
-    return decoded.value ? decoded.value->asTable() : engine::Table();
-}
+using startuptest::GameRun;
+using startuptest::readJson;
+using startuptest::runGame;
 
 class StartupBinary : public ::testing::Test {
   protected:
@@ -80,10 +59,18 @@ TEST_F(StartupBinary, FreshInstallWritesDefaultsAndRunsTheFixOnce) {
     EXPECT_TRUE(levelLocked(settings, 3));
     EXPECT_TRUE(fs::exists(documents / "QVCreditsFile.json"));
 
+    // Every write of a store replaces its file, so a file that keeps its inode was not rewritten.
+    auto inode = [](const fs::path& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const ino_t settingsInode = inode(settingsFile()), creditsInode = inode(documents / "QVCreditsFile.json");
     GameRun second = runGame(documents);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_NE(second.output.find("Already applied fixture"), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find("Unlocking level"), std::string::npos) << second.output;
+    EXPECT_EQ(inode(settingsFile()), settingsInode) << "start-up and exit changed nothing: no rewrite";
+    EXPECT_EQ(inode(documents / "QVCreditsFile.json"), creditsInode);
 }
 
 TEST_F(StartupBinary, FixUnlocksUpToOnePastTheStoredLevel) {
