@@ -4,6 +4,7 @@
 // runner is called once before every frame with the time the loop has run.
 
 #include <cstddef>
+#include <string>
 
 #include "engine/app/Script.h"
 
@@ -18,7 +19,10 @@ class ScriptRunner {
     // Does what is due before the next frame, given the loop's elapsed time in ms.
     void beforeFrame(double elapsedMs);
     bool finished() const { return next_ >= script_.commands.size() && phase_ == Phase::Idle; }
-    bool quitRequested() const { return quit_; }
+    bool quitRequested() const { return quit_ || failed(); }
+    // Why the script had to stop (a screenshot that could not be written); empty while it runs.
+    const std::string& failure() const { return failure_; }
+    bool failed() const { return !failure_.empty(); }
 
   private:
     enum class Phase { Idle, Waiting, Tapping, Dragging };
@@ -31,6 +35,7 @@ class ScriptRunner {
     double phaseStart_ = 0;
     const ScriptCommand* current_ = nullptr;
     bool quit_ = false;
+    std::string failure_;
 };
 
 }  // namespace engine

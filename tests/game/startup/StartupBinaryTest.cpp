@@ -123,6 +123,34 @@ TEST_F(StartupBinary, BadCommandLineAndBadScriptLinesAreReported) {
         << scripted.output;
 }
 
+// What was asked for and cannot be done ends the run with a message and a non-zero exit; the
+// stores still save on the way out.
+TEST_F(StartupBinary, WhatCannotBeDoneEndsTheRunWithAMessage) {
+    std::ofstream(documents / "empty.txt") << "";
+    std::ofstream(documents / "shoots-nowhere.txt")
+        << "wait 100\nscreenshot /nonexistent-folder/shot.png\nwait 5000\n";
+    struct Case {
+        std::string arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--script '" + (documents / "missing.txt").string() + "'", "missing.txt does not exist"},
+        {"--script '" + (documents / "empty.txt").string() + "'", "empty.txt holds no command"},
+        {"--script '" + (documents / "shoots-nowhere.txt").string() + "'",
+         "plimmets: stopped at script line 2: the screenshot /nonexistent-folder/shot.png could not be "
+         "written"},
+        {"--frames 2 --screenshot /nonexistent-folder/shot.png",
+         "plimmets: the screenshot /nonexistent-folder/shot.png could not be written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        GameRun run = runGame(documents, c.arguments, "");
+        EXPECT_NE(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(readJson(settingsFile()).get("appliedFixture"), engine::Value(true)) << "saved on the way out";
+}
+
 TEST_F(StartupBinary, StoredProgressSurvivesRestartsAndABrokenLevelsRecordLeavesLevelOnePlayable) {
     std::string levels;
     for (int i = 1; i <= 64; ++i)
