@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/Xvfb.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +32,8 @@ struct Surface {
 }  // namespace
 
 TEST(WindowUnderXvfb, DrawsTheFirstScreenAsHeadlessDoes) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    testsupport::Xvfb x;
+    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
     testsupport::TempDir tmp("plimmets-xvfb");
     ASSERT_TRUE(tmp);
     const fs::path dir = tmp.path();
@@ -39,11 +41,11 @@ TEST(WindowUnderXvfb, DrawsTheFirstScreenAsHeadlessDoes) {
                              "/plimmets --frames 1 --seed 3 --window 2 --documents '" + dir.string() + "' ";
     // SDL's X11 and D-Bus start-up keeps a few bytes for the life of the process; that is not ours
     // to report (the headless runs check our own memory).
-    const std::string env = "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 ";
-    ASSERT_EQ(std::system((env + "xvfb-run -a -s '-screen 0 1024x1024x24' " + game + "--screenshot '" +
-                           (dir / "window.png").string() + "' >/dev/null 2>&1")
-                              .c_str()),
-              0);
+    const std::string env = "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + x.display() + " ";
+    ASSERT_EQ(
+        std::system(
+            (env + game + "--screenshot '" + (dir / "window.png").string() + "' >/dev/null 2>&1").c_str()),
+        0);
     ASSERT_EQ(std::system(
                   (game + "--headless --screenshot '" + (dir / "headless.png").string() + "' >/dev/null 2>&1")
                       .c_str()),
