@@ -20,8 +20,10 @@ struct GameRun {
 // `prefix` goes before the binary (another user to run it as, say).
 inline GameRun runGame(const std::filesystem::path& documents, const std::string& extra = "",
                        const std::string& frames = "--frames 5", const std::string& prefix = "") {
+    // The temporary folder too is the test's own, never the machine-wide default.
     std::string cmd = prefix + std::string(PLIMMETS_BINARY_DIR) + "/plimmets --headless " + frames +
-                      " --documents '" + documents.string() + "' " + extra + " 2>&1";
+                      " --documents '" + documents.string() + "' --temporary '" +
+                      (documents / "temporary").string() + "' " + extra + " 2>&1";
     GameRun run;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return run;

@@ -38,7 +38,8 @@ TEST(WindowUnderXvfb, DrawsTheFirstScreenAsHeadlessDoes) {
     ASSERT_TRUE(tmp);
     const fs::path dir = tmp.path();
     const std::string game = std::string(PLIMMETS_BINARY_DIR) +
-                             "/plimmets --frames 1 --seed 3 --window 2 --documents '" + dir.string() + "' ";
+                             "/plimmets --frames 1 --seed 3 --window 2 --documents '" + dir.string() +
+                             "' --temporary '" + (dir / "temporary").string() + "' ";
     // SDL's X11 and D-Bus start-up keeps a few bytes for the life of the process; that is not ours
     // to report (the headless runs check our own memory).
     const std::string env = "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + x.display() + " ";
