@@ -22,15 +22,16 @@ inline void quietLogs() {
 // never destroyed, so the exit handler can still use it after static destructors ran.
 inline const std::string& privateFolder() {
     static const std::string* folder = [] {
-        auto* name = new std::string((std::filesystem::temp_directory_path() / "plimmets-fuzz-XXXXXX").string());
+        auto* name =
+            new std::string((std::filesystem::temp_directory_path() / "plimmets-fuzz-XXXXXX").string());
         if (!::mkdtemp(name->data())) std::abort();
         return name;
     }();
     static const bool removedAtExit = [] {
         return std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(*folder, ignored);
-        }) == 0;
+                   std::error_code ignored;
+                   std::filesystem::remove_all(*folder, ignored);
+               }) == 0;
     }();
     (void)removedAtExit;
     return *folder;
