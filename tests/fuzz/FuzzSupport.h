@@ -25,15 +25,12 @@ inline const std::string& privateFolder() {
         auto* name =
             new std::string((std::filesystem::temp_directory_path() / "plimmets-fuzz-XXXXXX").string());
         if (!::mkdtemp(name->data())) std::abort();
+        std::atexit(+[] {
+            std::error_code ignored;
+            std::filesystem::remove_all(privateFolder(), ignored);
+        });
         return name;
     }();
-    static const bool removedAtExit = [] {
-        return std::atexit([] {
-                   std::error_code ignored;
-                   std::filesystem::remove_all(*folder, ignored);
-               }) == 0;
-    }();
-    (void)removedAtExit;
     return *folder;
 }
 
