@@ -1,5 +1,9 @@
 # The two set-up commands: `make play` starts the game in a window, `make test` runs every test.
-.PHONY: play test build bench format deps
+# `make fuzz` fuzzes every target for FUZZ_SECONDS seconds each (corpus and crashes kept in
+# build/asan/fuzz-corpus/); `make review` draws the review boards into build/review/.
+.PHONY: play test build bench format deps fuzz review
+
+FUZZ_SECONDS ?= 300
 
 deps:
 	@bash scripts/install-deps.sh
@@ -15,6 +19,14 @@ test: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+fuzz: deps
+	cmake --preset asan
+	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build build/asan --target fuzz
+
+review: deps
+	cmake --preset asan
+	cmake --build build/asan --target review
 
 bench: build
 	./build/release/bench/plimmets_bench

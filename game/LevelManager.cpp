@@ -1,7 +1,6 @@
 #include "game/LevelManager.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -83,11 +82,9 @@ engine::Table cacheOf(engine::Table& r) {
     return cache;
 }
 
-// A cached threshold: keys are levels, as numbers once read back from the file; a text key of the
-// same level counts too.
+// A cached threshold; the cache is keyed by level numbers.
 std::optional<double> cached(const engine::Table& cache, int64_t level) {
     engine::Value v = cache.get(level);
-    if (v.isNil()) v = cache.get(std::to_string(level));
     if (v.isNumber() && std::isfinite(v.asNumber())) return v.asNumber();
     return std::nullopt;
 }
@@ -97,16 +94,8 @@ std::optional<std::pair<int64_t, double>> nearestPositiveBelow(const engine::Tab
                                                                int64_t initialLevel) {
     std::optional<std::pair<int64_t, double>> best;
     for (const auto& key : cache.keys()) {
-        int64_t l = 0;
-        if (key.isInteger()) {
-            l = key.asInteger();
-        } else if (key.isText()) {
-            const std::string& text = key.asText();
-            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), l);
-            if (error != std::errc() || end != text.data() + text.size()) continue;
-        } else {
-            continue;
-        }
+        if (!key.isInteger()) continue;
+        const int64_t l = key.asInteger();
         if (l <= initialLevel || l >= level || (best && l <= best->first)) continue;
         if (auto t = cached(cache, l); t && *t > 0) best = {l, *t};
     }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/storage/Files.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVTable.h"
 #include "qvlibrary/QVTableToFile.h"
@@ -10,28 +11,70 @@ namespace qv {
 
 namespace detail {
 
+void StoreFile::warn(const std::string& message) const {
+    engine::log::warning("WARNING : " + component_ + " : " + message);
+}
+
 engine::Table& StoreFile::table() {
     if (lifecycleWanted_ && !lifecycle_.connected()) saveOnLifecycle();
     if (cache_) return *cache_;
-    engine::Value stored = QVTableToFile::read(fileName_);
-    if (stored.isTable()) {
-        cache_ = stored.asTable();
-    } else {
-        // false: missing or broken, already reported. Anything else parsed but is no object: keep
-        // it aside rather than overwrite it at the next save.
-        if (!(stored.isBoolean() && !stored.asBoolean())) {
-            bool moved = QVTableToFile::moveAside(fileName_);
-            engine::log::warning("WARNING : " + component_ + " : load - File " +
-                                 QVTableToFile::path(fileName_) + " does not hold a JSON object" +
-                                 (moved ? "; moved it aside" : "") + " and started empty");
-        }
-        cache_ = engine::Table();
+    cache_ = engine::Table();
+    QVTableToFile::Loaded file = QVTableToFile::loadObject(fileName_);
+    const std::string where = "load - File " + QVTableToFile::path(fileName_) + " ";
+    using Found = QVTableToFile::Found;
+    switch (file.found) {
+        case Found::object:
+            cache_ = file.table;
+            onDisk_ = std::move(file.text);
+            break;
+        case Found::missing:
+            // The first start: the store makes the file.
+            engine::log::warning("WARNING : QVTableToFile : read - File " + QVTableToFile::path(fileName_) +
+                                 " does not exist.");
+            break;
+        case Found::folder:
+            leaveFileAlone_ = file.problem;
+            warn(where + file.problem +
+                 ": the store keeps its values in memory only until the game restarts");
+            break;
+        case Found::unreadable:
+            leaveFileAlone_ = file.problem;
+            warn(where + file.problem + ": the game plays from the defaults and leaves the file as it is");
+            break;
+        case Found::broken:
+            if (file.movedTo) {
+                warn(where + file.problem + "; moved it to " + *file.movedTo + " and started empty");
+            } else {
+                // Saving would overwrite the only copy.
+                leaveFileAlone_ = file.problem;
+                warn(where + file.problem + "; it could not be moved aside, so the store leaves it as it is");
+            }
+            break;
     }
     return *cache_;
 }
 
 bool StoreFile::save() {
-    return QVTableToFile::write(table(), fileName_);
+    engine::Table& cache = table();
+    if (!leaveFileAlone_.empty()) return false;
+    auto encoded = QVTableToFile::encode(cache);
+    std::string problem;
+    if (!encoded.text) {
+        problem = "the store cannot be encoded (" + encoded.error + ")";
+    } else if (onDisk_ == encoded.text && engine::files::exists(QVTableToFile::path(fileName_))) {
+        return true;
+    } else if (auto failed = QVTableToFile::writeText(fileName_, *encoded.text)) {
+        problem = *failed;
+    } else {
+        onDisk_ = std::move(encoded.text);
+        return true;
+    }
+    if (!saveFailureWarned_) {
+        saveFailureWarned_ = true;
+        warn("save - File " + QVTableToFile::path(fileName_) + " could not be written: " + problem +
+             " (later failures of this store this run are not reported)");
+    }
+    return false;
 }
 
 void StoreFile::init(const char* configName) {

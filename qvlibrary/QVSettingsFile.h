@@ -21,17 +21,25 @@ namespace qv {
 namespace detail {
 
 // One table kept in a JSON file of the documents folder, as the settings and credits stores do.
+// The player's progress is never lost to a file the store could not read: a missing file starts
+// an empty store that saves as usual, and a broken one (not JSON, no object, too large) is moved
+// aside first; but a file that exists and cannot be read (permissions), or a folder where the file
+// belongs, is left as it is: the store warns once and works in memory only for the rest of the
+// run. Each problem is warned about once per run, and a save that would write what the file
+// already holds writes nothing.
 class StoreFile {
   public:
     StoreFile(std::string component, std::string fileName)
         : component_(std::move(component)), fileName_(std::move(fileName)) {}
 
-    // The cache, loaded from the file at the first call. A missing or broken file gives an empty
-    // table; the file is not read again.
+    // The cache, loaded from the file at the first call; the file is not read again.
     engine::Table& table();
     bool loaded() const { return cache_.has_value(); }
-    // Writes the whole cache; false (with a warning) when the file could not be written.
+    // Writes the whole cache when it differs from what the file holds; false when the file could
+    // not be written (warned about the first time only) or is left alone this run.
     bool save();
+    // False once the store has decided to leave its file alone for the rest of the run.
+    bool savesToFile() const { return leaveFileAlone_.empty(); }
     // Fills what the cache lacks from the configuration table and saves; warns when it is absent.
     void init(const char* configName);
     // Saves when the application is suspended or exits, for as long as this object lives. Follows
@@ -41,9 +49,14 @@ class StoreFile {
     const std::string& fileName() const { return fileName_; }
 
   private:
+    void warn(const std::string& message) const;
+
     std::string component_;
     std::string fileName_;
     std::optional<engine::Table> cache_;
+    std::optional<std::string> onDisk_;  // the text the file holds, as read or last written
+    std::string leaveFileAlone_;         // why the file is not written this run; empty: it is
+    bool saveFailureWarned_ = false;
     bool lifecycleWanted_ = false;
     engine::Connection lifecycle_;
 };

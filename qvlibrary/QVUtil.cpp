@@ -330,7 +330,7 @@ FrameArg::FrameArg(const engine::Value& value) {
     if (value.isText())
         v_ = value.asText();
     else if (value.isNumber() && std::isfinite(value.asNumber()))
-        v_ = static_cast<int64_t>(std::floor(value.asNumber()));
+        v_ = engine::toInteger(std::floor(value.asNumber()));
 }
 
 std::optional<int> FrameArg::indexIn(const SheetInfo& info) const {

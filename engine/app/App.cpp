@@ -40,6 +40,16 @@ void applyLifecycle(LifecycleEvent e) {
 }  // namespace
 
 std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
+    // Before any window opens: a run whose script cannot be used has nothing to do.
+    std::optional<Script> script;
+    if (!cl.script.empty()) {
+        ScriptLoad loaded = Script::load(cl.script);
+        if (!loaded.script) {
+            log::error("plimmets: " + loaded.error);
+            return nullptr;
+        }
+        script = std::move(loaded.script);
+    }
     std::unique_ptr<App> app(new App());
     app->commandLine_ = cl;
     paths().setDocuments(cl.documents);
@@ -79,7 +89,7 @@ std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
     Backend* backend = app->backend_.get();
     app->drawHook_ = backend->drawOnFrames(rt);
     app->spriteHook_ = runSpritesOnFrames(rt);
-    if (!cl.script.empty()) app->script_.emplace(Script::load(cl.script), backend);
+    if (script) app->script_.emplace(std::move(*script), backend);
     Runtime::installSignalHandlers();
     return app;
 }
@@ -127,9 +137,16 @@ bool App::iterate() {
 int App::run() {
     while (iterate()) {
     }
-    if (!commandLine_.screenshot.empty() && !backend_->screenshot(commandLine_.screenshot)) return 1;
+    int status = 0;
+    if (script_ && script_->failed()) {
+        log::error("plimmets: stopped at " + script_->failure());
+        status = 1;
+    } else if (!commandLine_.screenshot.empty() && !backend_->screenshot(commandLine_.screenshot)) {
+        log::error("plimmets: the screenshot " + commandLine_.screenshot + " could not be written");
+        status = 1;
+    }
     if (!runtime().hasExited()) runtime().exit();  // listeners save before the process ends
-    return 0;
+    return status;
 }
 
 }  // namespace engine

@@ -8,6 +8,10 @@
 // --frames N, at a script's "quit", when the script has run out (after its last command's frame),
 // or after kDefaultHeadlessFrames when neither was given. At the end the exit event is sent (so
 // stores save), and --screenshot writes the last frame.
+//
+// Nothing that was asked for fails quietly: a --script that is missing, unreadable or empty stops
+// the run before it starts, and a screenshot that cannot be written (the script's or
+// --screenshot's) ends it; each says why in one line and the run exits with 1.
 
 #include <cstdint>
 #include <memory>
@@ -24,14 +28,16 @@ class App {
   public:
     static constexpr int64_t kDefaultHeadlessFrames = 120;
 
-    // nullptr (with one WARNING line) when no backend could be opened.
+    // nullptr (with one line saying why) when the script cannot be used or no backend could be
+    // opened.
     static std::unique_ptr<App> create(const CommandLine& commandLine, BackendParams params = {});
     ~App();
 
     Backend& backend() { return *backend_; }
     const CommandLine& commandLine() const { return commandLine_; }
 
-    // Runs frames until the application quits; returns the process's exit code.
+    // Runs frames until the application quits; returns the process's exit code: 0, or 1 when
+    // something asked for could not be done.
     int run();
     // One iteration of the loop: script, events, frame. False once the loop should stop.
     bool iterate();

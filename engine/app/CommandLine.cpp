@@ -1,10 +1,15 @@
 #include "engine/app/CommandLine.h"
 
 #include <charconv>
+#include <functional>
 
 namespace engine {
 
 namespace {
+
+constexpr int kMinWindowScale = 1, kMaxWindowScale = 8;
+constexpr int kMinWindowSide = 32, kMaxWindowSide = 16384;
+const char* const kPlatforms[] = {"android", "ios", "ipad", "linux"};
 
 template <typename T>
 bool parseNumber(const std::string& s, T& out) {
@@ -15,24 +20,129 @@ bool parseNumber(const std::string& s, T& out) {
 bool parseWindow(const std::string& s, int& w, int& h) {
     int scale = 0;
     if (parseNumber(s, scale)) {
-        if (scale < 1 || scale > 8) return false;
+        if (scale < kMinWindowScale || scale > kMaxWindowScale) return false;
         w = 320 * scale, h = 480 * scale;
         return true;
     }
     auto x = s.find('x');
     if (x == std::string::npos) return false;
-    return parseNumber(s.substr(0, x), w) && parseNumber(s.substr(x + 1), h) && w >= 32 && h >= 32 &&
-           w <= 16384 && h <= 16384;
+    int pw = 0, ph = 0;
+    if (!parseNumber(s.substr(0, x), pw) || !parseNumber(s.substr(x + 1), ph)) return false;
+    auto fits = [](int side) { return side >= kMinWindowSide && side <= kMaxWindowSide; };
+    if (!fits(pw) || !fits(ph)) return false;
+    w = pw, h = ph;
+    return true;
+}
+
+std::string platformList(const char* last) {
+    std::string out;
+    const size_t n = std::size(kPlatforms);
+    for (size_t i = 0; i < n; ++i)
+        out += (i == 0 ? "" : i + 1 == n ? last : ", ") + std::string(kPlatforms[i]);
+    return out;
+}
+
+// Sets what the value says; an error line when the value is not one the option takes.
+using Apply = std::function<std::optional<std::string>(CommandLine&, const std::string& value)>;
+
+struct Option {
+    std::string name;
+    std::string value;  // the value's form in the usage text; empty for a switch
+    Apply apply;
+};
+
+// "android|ios|ipad|linux" and "WxH|1|2|...|8": the values as the usage text shows them.
+std::string platformForms() {
+    std::string out;
+    for (const char* p : kPlatforms) out += (out.empty() ? "" : "|") + std::string(p);
+    return out;
+}
+std::string windowForms() {
+    std::string out = "WxH";
+    for (int s = kMinWindowScale; s <= kMaxWindowScale; ++s) out += "|" + std::to_string(s);
+    return out;
+}
+
+Apply into(std::string CommandLine::*field) {
+    return [field](CommandLine& cl, const std::string& v) -> std::optional<std::string> {
+        cl.*field = v;
+        return std::nullopt;
+    };
+}
+
+Apply flag(bool CommandLine::*field) {
+    return [field](CommandLine& cl, const std::string&) -> std::optional<std::string> {
+        cl.*field = true;
+        return std::nullopt;
+    };
+}
+
+const std::vector<Option>& options() {
+    static const std::vector<Option> table = {
+        {"--headless", "", flag(&CommandLine::headless)},
+        {"--frames", "N",
+         [](CommandLine& cl, const std::string& v) -> std::optional<std::string> {
+             int64_t n = 0;
+             if (!parseNumber(v, n) || n < 0) return "--frames needs a whole number, not '" + v + "'";
+             cl.frames = n;
+             return std::nullopt;
+         }},
+        {"--script", "FILE", into(&CommandLine::script)},
+        {"--screenshot", "FILE", into(&CommandLine::screenshot)},
+        {"--documents", "DIR", into(&CommandLine::documents)},
+        {"--temporary", "DIR", into(&CommandLine::temporary)},
+        {"--resources", "DIR", into(&CommandLine::resources)},
+        {"--seed", "N",
+         [](CommandLine& cl, const std::string& v) -> std::optional<std::string> {
+             uint64_t n = 0;
+             if (!parseNumber(v, n)) return "--seed needs a whole number, not '" + v + "'";
+             cl.seed = n;
+             return std::nullopt;
+         }},
+        {"--platform", platformForms(),
+         [](CommandLine& cl, const std::string& v) -> std::optional<std::string> {
+             for (const char* p : kPlatforms)
+                 if (v == p) {
+                     cl.platform = v;
+                     return std::nullopt;
+                 }
+             return "--platform is " + platformList(" or ") + ", not '" + v + "'";
+         }},
+        {"--window", windowForms(),
+         [](CommandLine& cl, const std::string& v) -> std::optional<std::string> {
+             if (parseWindow(v, cl.windowWidth, cl.windowHeight)) return std::nullopt;
+             return "--window needs WxH (each from " + std::to_string(kMinWindowSide) + " to " +
+                    std::to_string(kMaxWindowSide) + ") or a scale from " + std::to_string(kMinWindowScale) +
+                    " to " + std::to_string(kMaxWindowScale) + ", not '" + v + "'";
+         }},
+        {"--services", "FILE", into(&CommandLine::services)},
+        {"--offline", "", flag(&CommandLine::offline)},
+        {"--fps", "", flag(&CommandLine::fps)},
+        {"--demo", "views", into(&CommandLine::demo)},
+    };
+    return table;
 }
 
 }  // namespace
 
 const char* CommandLine::usage() {
-    return "usage: plimmets [--headless] [--frames N] [--script FILE] [--screenshot FILE]\n"
-           "                [--documents DIR] [--temporary DIR] [--resources DIR] [--seed N]\n"
-           "                [--platform android|ios|ipad] [--window WxH|1|2|3] [--services FILE]\n"
-           "                [--offline]\n"
-           "                [--demo views]\n";
+    static const std::string text = [] {
+        const std::string lead = "usage: plimmets";
+        const size_t width = 100;
+        std::string out = lead, line = lead;
+        auto add = [&](const std::string& item) {
+            if (line.size() + 1 + item.size() > width) {
+                out += "\n" + std::string(lead.size(), ' ');
+                line = std::string(lead.size(), ' ');
+            }
+            out += " " + item;
+            line += " " + item;
+        };
+        add("[--help]");
+        for (const Option& o : options()) add("[" + o.name + (o.value.empty() ? "" : " " + o.value) + "]");
+        return out + "\n";
+    }();
+    return text.c_str();
 }
 
 CommandLine CommandLine::parse(int argc, char** argv) {
@@ -45,62 +155,26 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     CommandLine cl;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
+        if (a == "--help" || a == "-h") {
+            cl.help = true;
+            continue;
+        }
+        const Option* option = nullptr;
+        for (const Option& o : options())
+            if (a == o.name) option = &o;
+        if (!option) {
+            cl.errors.push_back("unknown option '" + a + "'");
+            continue;
+        }
+        std::string value;
+        if (!option->value.empty()) {
             if (i + 1 >= args.size()) {
                 cl.errors.push_back("missing value after " + a);
-                return false;
+                continue;
             }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") {
-            cl.headless = true;
-        } else if (a == "--fps") {
-            cl.fps = true;
-        } else if (a == "--offline") {
-            cl.offline = true;
-        } else if (a == "--help" || a == "-h") {
-            cl.help = true;
-        } else if (a == "--frames") {
-            int64_t n = 0;
-            if (value(v) && !(parseNumber(v, n) && n >= 0))
-                cl.errors.push_back("--frames needs a whole number, not '" + v + "'");
-            else
-                cl.frames = n;
-        } else if (a == "--seed") {
-            uint64_t n = 0;
-            if (value(v) && !parseNumber(v, n))
-                cl.errors.push_back("--seed needs a whole number, not '" + v + "'");
-            else
-                cl.seed = n;
-        } else if (a == "--window") {
-            if (value(v) && !parseWindow(v, cl.windowWidth, cl.windowHeight))
-                cl.errors.push_back("--window needs WxH or a scale 1 to 8, not '" + v + "'");
-        } else if (a == "--platform") {
-            if (value(v)) {
-                if (v == "android" || v == "ios" || v == "ipad" || v == "linux")
-                    cl.platform = v;
-                else
-                    cl.errors.push_back("--platform is android, ios or ipad, not '" + v + "'");
-            }
-        } else if (a == "--script") {
-            value(cl.script);
-        } else if (a == "--screenshot") {
-            value(cl.screenshot);
-        } else if (a == "--documents") {
-            value(cl.documents);
-        } else if (a == "--temporary") {
-            value(cl.temporary);
-        } else if (a == "--resources") {
-            value(cl.resources);
-        } else if (a == "--services") {
-            value(cl.services);
-        } else if (a == "--demo") {
-            value(cl.demo);
-        } else {
-            cl.errors.push_back("unknown option '" + a + "'");
+            value = args[++i];
         }
+        if (auto error = option->apply(cl, value)) cl.errors.push_back(*error);
     }
     return cl;
 }

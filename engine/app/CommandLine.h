@@ -1,5 +1,6 @@
 #pragma once
-// The command line of the binary:
+// The command line of the binary. One table of options (CommandLine.cpp) both parses and writes the
+// usage text, so what `--help` lists is exactly what is accepted:
 //   --headless            no window, no sound device, virtual clock, as fast as it can
 //   --frames N            stop after N frames
 //   --script FILE         drive the game from a script (see Script.h)
@@ -8,12 +9,14 @@
 //   --temporary DIR       the temporary folder
 //   --resources DIR       the folder that holds assets/ (default: beside the binary)
 //   --seed N              seed of the random generator
-//   --platform NAME       android, ios or ipad: the platform facts to pretend
-//   --window WxH          window size in pixels (or 1, 2, 3: that scale of 320 x 480)
+//   --platform NAME       android, ios, ipad or linux: the platform facts to pretend
+//   --window WxH|S        window size in pixels, or S from 1 to 8: that scale of 320 x 480
 //   --services FILE       the services settings file (else PLIMMETS_SERVICES)
 //   --fps                 show the frame-rate overlay
 //   --offline             send nothing: every network request fails at once
 //   --demo NAME           opens a developer's demo scene instead of the home screen
+//   --help, -h            the usage text
+// A new option is one field here and one row in the table.
 
 #include <cstdint>
 #include <optional>
@@ -44,6 +47,7 @@ struct CommandLine {
 
     static CommandLine parse(const std::vector<std::string>& args);
     static CommandLine parse(int argc, char** argv);
+    // Every option the parser accepts, with the values it accepts.
     static const char* usage();
 };
 

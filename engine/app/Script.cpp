@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/input/InputEvents.h"
 #include "engine/input/Motion.h"
+#include "engine/storage/Files.h"
 
 namespace engine {
 
@@ -103,15 +103,16 @@ Script Script::parse(std::string_view text) {
     return script;
 }
 
-Script Script::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log::warning("WARNING : Script : load - cannot read " + path);
-        return {};
+ScriptLoad Script::load(const std::string& path) {
+    auto file = files::readFile(path);
+    if (!file.ok()) {
+        const bool missing = file.status == files::ReadOutcome::Status::missing;
+        return {std::nullopt, "the script " + path +
+                                  (missing ? " does not exist" : " cannot be read (" + file.error + ")")};
     }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    return parse(buf.str());
+    Script script = parse(file.text);
+    if (script.commands.empty()) return {std::nullopt, "the script " + path + " holds no command"};
+    return {std::move(script), {}};
 }
 
 }  // namespace engine

@@ -15,8 +15,10 @@
 //   screenshot FILE                  a PNG of the current frame
 //   quit                             the application exits
 // Blank lines and lines starting with # are skipped. A malformed line gives one WARNING and is
-// skipped; the rest of the script still runs.
+// skipped; the rest of the script still runs. A script file that is missing, cannot be read or
+// holds no command at all is an error: the run would otherwise do nothing and look like success.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,13 +49,21 @@ struct ScriptCommand {
     int line = 0;
 };
 
+struct ScriptLoad;
+
 struct Script {
     std::vector<ScriptCommand> commands;
 
     // Parses the text; malformed lines are warned about and left out.
     static Script parse(std::string_view text);
-    // Reads and parses a file; a file that cannot be read gives a WARNING and an empty script.
-    static Script load(const std::string& path);
+    // Reads and parses a file. No script, but the reason, when the file is missing, cannot be read
+    // or holds no command.
+    static ScriptLoad load(const std::string& path);
+};
+
+struct ScriptLoad {
+    std::optional<Script> script;
+    std::string error;  // why there is none, naming the file
 };
 
 }  // namespace engine

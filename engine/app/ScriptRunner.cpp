@@ -68,7 +68,7 @@ void ScriptRunner::beforeFrame(double now) {
             }
             phase_ = Phase::Idle;
         }
-        if (next_ >= script_.commands.size() || quit_) return;
+        if (next_ >= script_.commands.size() || quitRequested()) return;
         const ScriptCommand& c = script_.commands[next_++];
         if (!startCommand(c, now)) return;
     }
@@ -117,7 +117,12 @@ bool ScriptRunner::startCommand(const ScriptCommand& c, double now) {
             runtime().resume();
             return true;
         case K::Screenshot:
-            if (backend_) backend_->screenshot(c.text);
+            // A review run that silently lost its pictures would look like a good one.
+            if (backend_ && !backend_->screenshot(c.text)) {
+                failure_ = "script line " + std::to_string(c.line) + ": the screenshot " + c.text +
+                           " could not be written";
+                return false;
+            }
             return true;
         case K::Quit:
             quit_ = true;

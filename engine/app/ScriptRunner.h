@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 
 #include "engine/app/Script.h"
 
@@ -19,7 +20,10 @@ class ScriptRunner {
     // Does what is due before the next frame, given the loop's elapsed time in ms.
     void beforeFrame(double elapsedMs);
     bool finished() const { return next_ >= script_.commands.size() && phase_ == Phase::Idle; }
-    bool quitRequested() const { return quit_; }
+    bool quitRequested() const { return quit_ || failed(); }
+    // Why the script had to stop (a screenshot that could not be written); empty while it runs.
+    const std::string& failure() const { return failure_; }
+    bool failed() const { return !failure_.empty(); }
 
   private:
     enum class Phase { Idle, Waiting, WaitingNet, Tapping, Dragging };
@@ -33,6 +37,7 @@ class ScriptRunner {
     std::chrono::steady_clock::time_point realStart_{};  // of a waitnet
     const ScriptCommand* current_ = nullptr;
     bool quit_ = false;
+    std::string failure_;
 };
 
 }  // namespace engine

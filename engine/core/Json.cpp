@@ -14,6 +14,40 @@ using json = nlohmann::ordered_json;
 // Deeper nesting than any of our files would have is refused rather than risking the stack.
 constexpr int kMaxDepth = 256;
 
+// "12" and "-3" name number keys; "012", "+1", "1.0", "" and numbers too large to be whole number
+// keys (16 digits and more) stay texts.
+std::optional<int64_t> numberKey(std::string_view s) {
+    if (s.empty() || s.size() > 17) return std::nullopt;
+    size_t start = s[0] == '-' ? 1 : 0;
+    if (start == s.size()) return std::nullopt;
+    if (s[start] == '0' && (s.size() > start + 1 || start == 1)) return std::nullopt;
+    for (size_t i = start; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    int64_t n = 0;
+    std::from_chars(s.data(), s.data() + s.size(), n);
+    if (!Value(static_cast<double>(n)).isInteger()) return std::nullopt;
+    return n;
+}
+
+// A text key that would read back as a number key carries one more leading apostrophe: "7" is
+// written "'7", "'7" is written "''7". Any other text is written as it is.
+constexpr char kTextMark = '\'';
+
+bool marksTextKey(std::string_view s) {
+    size_t marks = s.find_first_not_of(kTextMark);
+    return marks != std::string_view::npos && numberKey(s.substr(marks)).has_value();
+}
+
+std::string textKeyText(const std::string& text) {
+    return marksTextKey(text) ? kTextMark + text : text;
+}
+
+Value keyFromText(const std::string& text) {
+    if (auto n = numberKey(text)) return Value(static_cast<double>(*n));
+    if (!text.empty() && text[0] == kTextMark && marksTextKey(text)) return Value(text.substr(1));
+    return Value(text);
+}
+
 struct Encoder {
     std::set<const void*> active;
     std::string error;
@@ -33,7 +67,7 @@ struct Encoder {
     }
 
     static std::optional<std::string> keyText(const Value& key) {
-        if (key.isText()) return key.asText();
+        if (key.isText()) return textKeyText(key.asText());
         if (key.isInteger()) return std::to_string(key.asInteger());
         return std::nullopt;
     }
@@ -86,19 +120,6 @@ struct Encoder {
     }
 };
 
-// "12" and "-3" are number keys; "012", "+1", "1.0" and "" stay texts.
-std::optional<int64_t> canonicalInteger(const std::string& s) {
-    if (s.empty() || s.size() > 16) return std::nullopt;
-    size_t start = s[0] == '-' ? 1 : 0;
-    if (start == s.size()) return std::nullopt;
-    if (s[start] == '0' && (s.size() > start + 1 || start == 1)) return std::nullopt;
-    for (size_t i = start; i < s.size(); ++i)
-        if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    int64_t n = 0;
-    std::from_chars(s.data(), s.data() + s.size(), n);
-    return n;
-}
-
 Value fromJson(const json& j, int depth) {
     switch (j.type()) {
         case json::value_t::null:
@@ -125,12 +146,8 @@ Value fromJson(const json& j, int depth) {
         }
         case json::value_t::object: {
             Table t;
-            for (auto it = j.begin(); it != j.end(); ++it) {
-                if (auto n = canonicalInteger(it.key()))
-                    t.set(*n, fromJson(it.value(), depth + 1));
-                else
-                    t.set(it.key(), fromJson(it.value(), depth + 1));
-            }
+            for (auto it = j.begin(); it != j.end(); ++it)
+                t.set(keyFromText(it.key()), fromJson(it.value(), depth + 1));
             return Value(t);
         }
     }

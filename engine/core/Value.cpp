@@ -1,5 +1,6 @@
 #include "engine/core/Value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -252,11 +253,14 @@ bool Value::isInteger() const {
     return isNumber() && wholeNumber(std::get<double>(v_));
 }
 
-int64_t Value::asInteger(int64_t fallback) const {
-    if (!isNumber()) return fallback;
-    double d = std::get<double>(v_);
+int64_t toInteger(double d, int64_t fallback) {
     if (!std::isfinite(d)) return fallback;
-    return static_cast<int64_t>(d);
+    constexpr double limit = static_cast<double>(kMaxExactInteger);
+    return static_cast<int64_t>(std::clamp(std::trunc(d), -limit, limit));
+}
+
+int64_t Value::asInteger(int64_t fallback) const {
+    return isNumber() ? toInteger(std::get<double>(v_), fallback) : fallback;
 }
 
 const std::string& Value::asText() const {

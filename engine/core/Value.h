@@ -134,6 +134,7 @@ class Value {
     // Accessors with fallbacks for another kind.
     bool asBoolean(bool fallback = false) const { return isBoolean() ? std::get<bool>(v_) : fallback; }
     double asNumber(double fallback = 0) const { return isNumber() ? std::get<double>(v_) : fallback; }
+    // The whole part of a number, clamped as toInteger does; fallback for another kind.
     int64_t asInteger(int64_t fallback = 0) const;
     const std::string& asText() const;  // empty text for another kind
     std::string asText(const std::string& fallback) const {
@@ -160,6 +161,12 @@ class Value {
   private:
     std::variant<Nil, bool, double, std::string, Table, FunctionRef, DisplayObjectRef> v_;
 };
+
+// Numbers read from files can be anything (1e300 as a play count): the whole part of d, clamped
+// to the whole numbers a double holds exactly (+-2^53), so converting it is defined and a counter
+// built on it cannot overflow; fallback for NaN and infinities.
+inline constexpr int64_t kMaxExactInteger = int64_t{1} << 53;
+int64_t toInteger(double d, int64_t fallback = 0);
 
 // Deep structural equality: tables are equal when they hold equal entries (cycles compare equal
 // when they recur at the same place).

@@ -37,7 +37,31 @@ ContentScaling ContentScaling::compute(int pixelWidth, int pixelHeight, const Co
     // Exact halves keep the visible screen symmetric about the content (screenX = -screenRight + width).
     s.offsetX = (s.pixelWidth - settings.width * s.scale) / 2;
     s.offsetY = (s.pixelHeight - settings.height * s.scale) / 2;
+    s.visibleX = -s.offsetX / s.scale;
+    s.visibleY = -s.offsetY / s.scale;
+    s.visibleWidth = s.pixelWidth / s.scale;
+    s.visibleHeight = s.pixelHeight / s.scale;
     return s;
+}
+
+ContentScaling ContentScaling::resized(int pixelWidth, int pixelHeight) const {
+    ContentScaling s = *this;
+    s.pixelWidth = std::max(1, pixelWidth);
+    s.pixelHeight = std::max(1, pixelHeight);
+    s.scale = std::min(s.pixelWidth / visibleWidth, s.pixelHeight / visibleHeight);
+    // The visible screen lies symmetric about the content area, so centring one centres the other.
+    s.offsetX = (s.pixelWidth - contentWidth * s.scale) / 2;
+    s.offsetY = (s.pixelHeight - contentHeight * s.scale) / 2;
+    return s;
+}
+
+PixelRect ContentScaling::visiblePixels() const {
+    auto edge = [](double v) { return static_cast<int>(std::floor(v + 0.5)); };
+    const int x0 = std::max(0, edge(offsetX + visibleX * scale));
+    const int y0 = std::max(0, edge(offsetY + visibleY * scale));
+    const int x1 = std::min(pixelWidth, edge(offsetX + (visibleX + visibleWidth) * scale));
+    const int y1 = std::min(pixelHeight, edge(offsetY + (visibleY + visibleHeight) * scale));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 }  // namespace engine

@@ -32,7 +32,18 @@ ImageVariant chooseImageVariant(double scale, const ContentSettings& settings = 
 // name (not a dot of a folder name); a name without an extension gets it at the end.
 std::string suffixedPath(std::string_view path, std::string_view suffix);
 
+// A rectangle of window pixels.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 // How content points map to window pixels: pixel = content * scale + offset.
+//
+// The visible screen is the part of the content coordinates the window shows: the content area
+// and, where the window is wider or taller than 2:3, the room beside it. The game lays its screens
+// out for the visible screen of the first window, so a window resized later keeps that same
+// visible screen: it is scaled to fit, centred, and bars beyond it stay empty (letterboxed), so
+// nothing laid out off screen ever shows in them.
 struct ContentScaling {
     int pixelWidth = 320;
     int pixelHeight = 480;
@@ -41,8 +52,19 @@ struct ContentScaling {
     double scale = 1;
     double offsetX = 0;  // pixels of letterbox left of the content area
     double offsetY = 0;
+    // The visible screen in content points (the origin is negative where it is wider or taller
+    // than the content area).
+    double visibleX = 0;
+    double visibleY = 0;
+    double visibleWidth = 320;
+    double visibleHeight = 480;
 
+    // A first window: its whole area is the visible screen.
     static ContentScaling compute(int pixelWidth, int pixelHeight, const ContentSettings& settings = {});
+    // The same visible screen in a window of another size.
+    ContentScaling resized(int pixelWidth, int pixelHeight) const;
+    // The visible screen in window pixels: drawing stays inside it.
+    PixelRect visiblePixels() const;
 
     Point windowToContent(double px, double py) const {
         return {(px - offsetX) / scale, (py - offsetY) / scale};
@@ -50,12 +72,11 @@ struct ContentScaling {
     Point contentToWindow(double x, double y) const { return {x * scale + offsetX, y * scale + offsetY}; }
     Affine contentToWindowTransform() const { return {scale, 0, 0, scale, offsetX, offsetY}; }
 
-    // The whole visible window in content points (wider or taller than the content area where
-    // the letterbox adds room; the origin is then negative).
-    double screenX() const { return -offsetX / scale; }
-    double screenY() const { return -offsetY / scale; }
-    double screenWidth() const { return pixelWidth / scale; }
-    double screenHeight() const { return pixelHeight / scale; }
+    // The visible screen in content points.
+    double screenX() const { return visibleX; }
+    double screenY() const { return visibleY; }
+    double screenWidth() const { return visibleWidth; }
+    double screenHeight() const { return visibleHeight; }
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/display/DrawContext.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/display/DisplayObject.h"
@@ -18,6 +19,18 @@ SDL_Color vertexColor(Color c, double alpha) {
     return SDL_Color{c.r, c.g, c.b, static_cast<Uint8>(std::clamp(c.a * alpha, 0.0, 255.0) + 0.5)};
 }
 
+// An axis-aligned rectangle snapped to whole pixels by rounding each edge. SDL's software renderer
+// cuts a float rectangle's position and size down separately, which leaves a column of pixels
+// between neighbouring tiles and at the window's right and bottom edges; rounded edges make
+// rectangles that share an edge meet, on every renderer alike.
+SDL_Rect snapped(const Bounds& b) {
+    auto edge = [](double v) {
+        return static_cast<int>(std::clamp(std::floor(v + 0.5), double(INT_MIN / 2), double(INT_MAX / 2)));
+    };
+    const int x0 = edge(b.xMin), y0 = edge(b.yMin);
+    return SDL_Rect{x0, y0, edge(b.xMax) - x0, edge(b.yMax) - y0};
+}
+
 }  // namespace
 
 DrawContext::DrawContext(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -33,7 +46,12 @@ DrawContext::~DrawContext() {
 void DrawContext::draw(DisplayObject& root, const ContentScaling& scaling) {
     scaling_ = scaling;
     SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_);
-    clip_ = {0, 0, outputW_, outputH_};
+    // Nothing is drawn beyond the visible screen: a resized window keeps its bars empty.
+    const PixelRect visible = scaling.visiblePixels();
+    SDL_Rect area{visible.x, visible.y, visible.w, visible.h};
+    SDL_Rect output{0, 0, outputW_, outputH_};
+    if (!SDL_IntersectRect(&area, &output, &area)) return;
+    setClip(area);
     depth_ = 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     Affine parent = scaling.contentToWindowTransform();
@@ -81,10 +99,10 @@ void DrawContext::fillRect(const Affine& m, double x0, double y0, double x1, dou
     SDL_Color c = vertexColor(color, alpha);
     if (c.a == 0 || !visible(m, x0, y0, x1, y1)) return;
     if (m.axisAligned()) {
-        Bounds b = m.mapRect(x0, y0, x1, y1);
-        SDL_FRect r{float(b.xMin), float(b.yMin), float(b.width()), float(b.height())};
+        SDL_Rect r = snapped(m.mapRect(x0, y0, x1, y1));
+        if (r.w <= 0 || r.h <= 0) return;
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRectF(renderer_, &r);
+        SDL_RenderFillRect(renderer_, &r);
         return;
     }
     Point p[4] = {m.apply({x0, y0}), m.apply({x1, y0}), m.apply({x0, y1}), m.apply({x1, y1})};
@@ -102,16 +120,15 @@ void DrawContext::drawTexture(const Affine& m, SDL_Texture* texture, const SDL_R
         int flip = SDL_FLIP_NONE;
         if (p1.x < p0.x) flip |= SDL_FLIP_HORIZONTAL;
         if (p1.y < p0.y) flip |= SDL_FLIP_VERTICAL;
-        SDL_FRect dst{float(std::min(p0.x, p1.x)), float(std::min(p0.y, p1.y)), float(std::fabs(p1.x - p0.x)),
-                      float(std::fabs(p1.y - p0.y))};
+        SDL_Rect dst = snapped(
+            Bounds{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)});
         if (dst.w <= 0 || dst.h <= 0) return;
         SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(texture, c.a);
         if (flip == SDL_FLIP_NONE)
-            SDL_RenderCopyF(renderer_, texture, &src, &dst);
+            SDL_RenderCopy(renderer_, texture, &src, &dst);
         else
-            SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0, nullptr,
-                              static_cast<SDL_RendererFlip>(flip));
+            SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
     if (!m.invertible()) return;

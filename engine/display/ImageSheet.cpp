@@ -1,5 +1,7 @@
 #include "engine/display/ImageSheet.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/core/Error.h"
@@ -51,7 +53,7 @@ std::shared_ptr<ImageSheet> ImageSheet::create(const std::string& path, const Ta
             auto whole = [&](const char* key) -> std::optional<int> {
                 Value v = record->get(key);
                 if (!v.isNumber()) return std::nullopt;
-                return int(v.asNumber());
+                return static_cast<int>(std::clamp<int64_t>(toInteger(v.asNumber()), INT_MIN, INT_MAX));
             };
             if (record) {
                 auto x = whole("x"), y = whole("y"), w = whole("width"), h = whole("height");

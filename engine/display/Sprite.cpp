@@ -11,10 +11,6 @@
 
 namespace engine {
 
-namespace {
-const SheetFrame kNoFrame{};
-}
-
 std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<ImageSheet> sheet,
                                        std::vector<SpriteSequence> sequences) {
     if (!sheet) {

@@ -101,37 +101,66 @@ Result writeAtomic(const std::string& path, std::string_view contents) {
     }
 }
 
-std::optional<std::string> read(const std::string& path) {
+ReadOutcome readFile(const std::string& path, size_t maxBytes) {
+    using S = ReadOutcome::Status;
+    auto outcome = [](S status, std::string error) {
+        ReadOutcome r;
+        r.status = status;
+        r.error = std::move(error);
+        return r;
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return outcome(S::folder, "it is a folder");
     // Non-blocking, so that a pipe put where the file should be cannot hang us; it is refused below.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
+    if (fd < 0) {
+        int err = errno;
+        // A file standing where a folder of the path belongs hides no file of ours either.
+        return outcome(err == ENOENT || err == ENOTDIR ? S::missing : S::unreadable, reason(err));
     }
-    std::optional<std::string> out;
+    ReadOutcome out;
     try {
-        std::string text;
-        text.reserve(static_cast<size_t>(st.st_size));
-        char chunk[16384];
-        for (;;) {
-            ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                text.clear();
-                ::close(fd);
-                return std::nullopt;
+        if (::fstat(fd, &st) != 0) {
+            out = outcome(S::unreadable, reason(errno));
+        } else if (!S_ISREG(st.st_mode)) {
+            out = outcome(S::unreadable, "it is not a regular file");
+        } else if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
+            out = outcome(S::tooLarge, std::to_string(st.st_size) + " bytes");
+        } else {
+            std::string text;
+            text.reserve(static_cast<size_t>(st.st_size));
+            char chunk[16384];
+            for (;;) {
+                ssize_t n = ::read(fd, chunk, sizeof chunk);
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    out = outcome(S::unreadable, reason(errno));
+                    break;
+                }
+                if (n == 0) {
+                    out.status = S::ok;
+                    out.text = std::move(text);
+                    break;
+                }
+                // A file that grows while it is read is held to the limit too.
+                if (text.size() + static_cast<size_t>(n) > maxBytes) {
+                    out = outcome(S::tooLarge, "more than " + std::to_string(maxBytes) + " bytes");
+                    break;
+                }
+                text.append(chunk, static_cast<size_t>(n));
             }
-            if (n == 0) break;
-            text.append(chunk, static_cast<size_t>(n));
         }
-        out = std::move(text);
     } catch (const std::bad_alloc&) {
-        out.reset();
+        out = outcome(S::unreadable, "out of memory");
     }
     ::close(fd);
     return out;
+}
+
+std::optional<std::string> read(const std::string& path) {
+    ReadOutcome r = readFile(path);
+    if (!r.ok()) return std::nullopt;
+    return std::move(r.text);
 }
 
 bool exists(const std::string& path) {

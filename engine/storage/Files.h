@@ -2,6 +2,8 @@
 // Whole-file reads and crash-safe whole-file writes. Nothing here throws or logs: every failure
 // is a result the caller reports.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,24 @@ struct Result {
 // which is flushed and fsynced, renamed over the file, and the folder is fsynced. A crash at any
 // moment leaves either the old file or the new one, never a mix. The folder must exist.
 Result writeAtomic(const std::string& path, std::string_view contents);
+
+// What reading a file found: its text, or why there is none. A store tells these apart: a missing
+// file may be created, while one that exists but cannot be read must be left alone.
+struct ReadOutcome {
+    enum class Status {
+        ok,
+        missing,     // nothing there (or a folder on the way is missing)
+        folder,      // a folder stands where the file belongs
+        unreadable,  // it exists but cannot be read: permissions, not a regular file, an I/O error
+        tooLarge,    // larger than the limit asked for; not read
+    };
+    Status status = Status::missing;
+    std::string text;   // the whole text, when ok
+    std::string error;  // why not, naming the reason (not the path)
+    bool ok() const { return status == Status::ok; }
+};
+
+ReadOutcome readFile(const std::string& path, size_t maxBytes = SIZE_MAX);
 
 // The whole text of a regular file; nothing when it is missing or cannot be read.
 std::optional<std::string> read(const std::string& path);

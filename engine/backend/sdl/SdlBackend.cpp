@@ -78,7 +78,7 @@ bool SdlBackend::updateOutputSize() {
     int pw = 0, ph = 0;
     if (SDL_GetRendererOutputSize(renderer_, &pw, &ph) != 0) return false;
     if (pw == scaling_.pixelWidth && ph == scaling_.pixelHeight) return false;
-    setScaling(ContentScaling::compute(pw, ph, content_));
+    setScaling(scaling_.resized(pw, ph));
     return true;
 }
 

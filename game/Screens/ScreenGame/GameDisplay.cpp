@@ -85,7 +85,7 @@ void Game::scaleLoop(const std::shared_ptr<engine::DisplayObject>& object, doubl
 
 int64_t Game::jokerCount() const {
     auto n = qv::QVCredits::numberOf(qv::QVCredits::shared().getCredits(kCreditJoker));
-    return n ? static_cast<int64_t>(std::floor(*n)) : 0;
+    return n ? engine::toInteger(std::floor(*n)) : 0;
 }
 
 void Game::makeJokerButton() {

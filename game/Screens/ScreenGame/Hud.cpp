@@ -28,9 +28,7 @@ constexpr engine::Color kBlack{0, 0, 0, 255};
 constexpr const char* kCheerText = "COMPLETE!";
 
 std::string wholeText(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(std::trunc(value)));
-    return buffer;
+    return std::to_string(engine::toInteger(value));
 }
 
 std::shared_ptr<engine::Image> frameImage(const char* name) {

@@ -56,7 +56,7 @@ void RankBar::build() {
                                    .color = kLabelColor,
                                    .referencePoint = engine::ReferencePoint::centerRight});
     insert(label_);
-    setLevelString(static_cast<int64_t>(number(record, "currentLevel")));
+    setLevelString(engine::toInteger(number(record, "currentLevel")));
 
     const auto& sheet = Style::generalSheet();
     const auto& info = Style::generalSheetInfo();

@@ -178,7 +178,7 @@ void levelManagerEvent(View& v, const Table& event) {
     if (!v.levelIndicator) return;
     const std::string phase = event.text("phase");
     if (phase == "levelIncrease") {
-        v.levelIndicator->levelUp(static_cast<int64_t>(finite(event.get("currentLevel"))));
+        v.levelIndicator->levelUp(engine::toInteger(finite(event.get("currentLevel"))));
     } else if (phase == "experienceIncrease") {
         const double toLevelUp = finite(event.get("experienceDeltaToLevelUp"));
         const double percent =
@@ -336,7 +336,7 @@ void entered(const Table& rawParams) {
     v->params = SG::withDefaults(rawParams);
     const Table& params = v->params;
 
-    const auto playCount = static_cast<int64_t>(finite(qv::QVSettings().read("playCount")));
+    const auto playCount = engine::toInteger(finite(qv::QVSettings().read("playCount")));
     if (services().logRatingEvent)
         services().logRatingEvent("playCount", SG::ratingPlayCount(playCount));
     else

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "engine/app/CommandLine.h"
 #include "engine/app/Script.h"
 #include "engine/core/Log.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
 TEST(CommandLine, ReadsEveryOption) {
-    auto cl = CommandLine::parse({"--headless", "--frames", "120", "--script", "s.txt", "--screenshot", "o.png",
-                                  "--documents", "/tmp/d", "--seed", "42", "--platform", "ipad", "--window",
-                                  "640x960", "--services", "svc.json", "--offline"});
+    auto cl = CommandLine::parse({"--headless", "--frames", "120", "--script", "s.txt", "--screenshot",
+                                  "o.png", "--documents", "/tmp/d", "--seed", "42", "--platform", "ipad",
+                                  "--window", "640x960", "--services", "svc.json", "--offline"});
     EXPECT_TRUE(cl.errors.empty());
     EXPECT_TRUE(cl.headless);
     EXPECT_EQ(cl.frames, 120);
@@ -29,7 +34,7 @@ TEST(CommandLine, ReadsEveryOption) {
 
 TEST(CommandLine, BadOptionsAreReportedNotGuessed) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--frames", "many"}, {"--frames"}, {"--seed", "-1"}, {"--window", "0"}, {"--window", "axb"},
+        {"--frames", "many"},    {"--frames"},  {"--seed", "-1"}, {"--window", "0"}, {"--window", "axb"},
         {"--platform", "amiga"}, {"--unknown"},
     };
     for (const auto& args : cases) EXPECT_EQ(CommandLine::parse(args).errors.size(), 1u) << args[0];
@@ -44,7 +49,7 @@ TEST(Script, ParsesCommandsAndSkipsMalformedLinesWithOneWarningEach) {
         "drag 40 300 120 300 200\n"
         "key back\n"
         "\n"
-        "tap 1\n"          // too few numbers
+        "tap 1\n"           // too few numbers
         "drag a b c d e\n"  // not numbers
         "dance\n"           // unknown
         "suspend\nresume\n"
@@ -66,9 +71,66 @@ TEST(Script, ParsesCommandsAndSkipsMalformedLinesWithOneWarningEach) {
     EXPECT_EQ(capture.warnings()[0], "WARNING : Script : line 7 - cannot read 'tap 1', skipped");
 }
 
-TEST(Script, MissingFileGivesOneWarningAndAnEmptyScript) {
-    log::Capture capture;
-    auto s = Script::load("/nonexistent/script.txt");
-    EXPECT_TRUE(s.commands.empty());
-    EXPECT_EQ(capture.warnings().size(), 1u);
+TEST(Script, AFileThatGivesNoCommandIsAnError) {
+    testsupport::TempDir dir("plimmets-script");
+    ASSERT_TRUE(dir);
+    std::ofstream(dir / "empty.txt") << "";
+    std::ofstream(dir / "comments.txt") << "# nothing\n\n";
+    std::ofstream(dir / "good.txt") << "wait 10\nquit\n";
+    std::filesystem::create_directory(dir / "folder.txt");
+    struct Case {
+        std::string file;
+        const char* error;  // empty: the script loads
+    };
+    const Case cases[] = {
+        {"missing.txt", "does not exist"},
+        {"empty.txt", "holds no command"},
+        {"comments.txt", "holds no command"},
+        {"folder.txt", "cannot be read"},
+        {"good.txt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto loaded = Script::load(dir.file(c.file));
+        if (*c.error == 0) {
+            ASSERT_TRUE(loaded.script);
+            EXPECT_EQ(loaded.script->commands.size(), 2u);
+            continue;
+        }
+        EXPECT_FALSE(loaded.script);
+        EXPECT_NE(loaded.error.find(dir.file(c.file)), std::string::npos) << loaded.error;
+        EXPECT_NE(loaded.error.find(c.error), std::string::npos) << loaded.error;
+    }
+}
+
+// The usage text is the parser's own table: every form it shows parses, and what lies just beyond
+// the forms (a scale of 9, a platform it does not name) does not.
+TEST(CommandLine, UsageListsExactlyWhatIsAccepted) {
+    const std::string usage = CommandLine::usage();
+    std::vector<std::vector<std::string>> shown;
+    for (size_t open = usage.find('['); open != std::string::npos; open = usage.find('[', open + 1)) {
+        std::istringstream item(usage.substr(open + 1, usage.find(']', open) - open - 1));
+        std::string name, forms;
+        item >> name >> forms;
+        if (forms.empty()) {
+            shown.push_back({name});
+            continue;
+        }
+        std::istringstream alternatives(forms);
+        for (std::string form; std::getline(alternatives, form, '|');) {
+            // Placeholders stand for a value of their kind.
+            if (form == "N") form = "7";
+            if (form == "FILE" || form == "DIR") form = "x";
+            if (form == "WxH") form = "640x960";
+            shown.push_back({name, form});
+        }
+    }
+    EXPECT_GE(shown.size(), 20u) << usage;
+    for (const auto& args : shown)
+        EXPECT_TRUE(CommandLine::parse(args).errors.empty()) << args[0] << " " << args.back();
+    EXPECT_NE(usage.find("[--window WxH|1|2|3|4|5|6|7|8]"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("[--platform android|ios|ipad|linux]"), std::string::npos) << usage;
+    for (const auto& beyond : std::vector<std::vector<std::string>>{
+             {"--window", "9"}, {"--window", "31x480"}, {"--platform", "windows"}})
+        EXPECT_EQ(CommandLine::parse(beyond).errors.size(), 1u) << beyond[1];
 }

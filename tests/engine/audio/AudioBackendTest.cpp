@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -19,6 +19,7 @@
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/audio/Resample.h"
 #include "engine/core/Log.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -46,10 +47,10 @@ std::string writeTone(const std::filesystem::path& path, double seconds, int rat
 class AudioFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("audio-backend-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
+        ASSERT_TRUE(tmp_);
+        dir_ = tmp_.path();
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    testsupport::TempDir tmp_{"audio-backend"};
     std::filesystem::path dir_;
 };
 

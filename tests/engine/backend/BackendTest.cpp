@@ -17,6 +17,9 @@
 #include "engine/display/Display.h"
 #include "engine/display/Shapes.h"
 #include "engine/runtime/Runtime.h"
+#include "tests/support/IgnoreLeaks.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Xvfb.h"
 
 using namespace engine;
 
@@ -129,15 +132,15 @@ TEST_F(BackendTest, ScreenshotsArePngFilesOrOneWarning) {
     b->stage().insert(
         Rect::create({.x = 160, .y = 240, .width = 40, .height = 40, .fill = {255, 255, 0, 255}}));
     b->drawFrame();
-    auto path =
-        std::filesystem::temp_directory_path() / ("plimmets-shot-" + std::to_string(getpid()) + ".png");
+    testsupport::TempDir dir("plimmets-shot");
+    ASSERT_TRUE(dir);
+    const auto path = dir / "shot.png";
     ASSERT_TRUE(b->screenshot(path.string()));
     SDL_Surface* read = IMG_Load(path.c_str());
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->w, 200);
     EXPECT_EQ(read->h, 300);
     SDL_FreeSurface(read);
-    std::filesystem::remove(path);
 
     log::Capture capture;
     EXPECT_FALSE(b->screenshot("/nonexistent-folder/for/sure/shot.png"));
@@ -222,6 +225,9 @@ TEST_F(BackendTest, WindowBackendOnTheDummyDriverKeepsTheLetterboxOnResize) {
     EXPECT_DOUBLE_EQ(b->scaling().scale, 1.25);
     b->stage().insert(
         Rect::create({.x = 160, .y = 240, .width = 320, .height = 480, .fill = {10, 200, 30, 255}}));
+    // Laid out off screen, left of the content area (as a screen parks what slides in later).
+    b->stage().insert(
+        Rect::create({.x = -40, .y = 240, .width = 40, .height = 40, .fill = {0, 0, 255, 255}}));
     b->drawFrame();
     SurfacePtr f = b->capture();
     ASSERT_NE(f, nullptr);
@@ -240,6 +246,54 @@ TEST_F(BackendTest, WindowBackendOnTheDummyDriverKeepsTheLetterboxOnResize) {
     f = b->capture();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->w, 800);
-    p = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(f->pixels) + 300 * f->pitch)[100];
-    EXPECT_EQ(p & 0xffffff, 0u);  // the bar
+    auto at = [&](int x, int y) {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(f->pixels) + y * f->pitch)[x];
+    };
+    // The bars stay empty: the off-screen square would stand at x 150 in the left one.
+    for (int x : {100, 150, 175, 199, 600, 700}) EXPECT_EQ(at(x, 300) & 0xffffff, 0u) << x;
+    for (int x : {200, 400, 599}) EXPECT_EQ(at(x, 300) & 0xffffff, 0x0ac81eu) << x;
+    // The visible screen the game laid out for stays what it was.
+    EXPECT_DOUBLE_EQ(display().scaling().screenWidth(), 320);
+    EXPECT_DOUBLE_EQ(display().scaling().screenX(), 0);
+    // Touches still land where the content is drawn.
+    Point c = b->scaling().windowToContent(400, 300);
+    EXPECT_DOUBLE_EQ(c.x, 160);
+    EXPECT_DOUBLE_EQ(c.y, 240);
+}
+
+// The same in a real window under an X server of the test's own, resized as a player would.
+TEST_F(BackendTest, AWindowUnderXResizedKeepsItsBarsEmpty) {
+    testsupport::Xvfb x;
+    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    // X11 and D-Bus keep a few bytes for the life of the process: not ours to report.
+    testsupport::IgnoreLeaks ignoreLeaks;
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    auto b = SdlBackend::create({.windowWidth = 640, .windowHeight = 960, .vsync = false});
+    ASSERT_NE(b, nullptr);
+    b->stage().insert(
+        Rect::create({.x = 160, .y = 240, .width = 320, .height = 480, .fill = {10, 200, 30, 255}}));
+    b->stage().insert(
+        Rect::create({.x = -40, .y = 240, .width = 40, .height = 40, .fill = {0, 0, 255, 255}}));
+
+    SDL_SetWindowSize(b->window(), 960, 960);
+    Recorder r;
+    for (int i = 0; i < 150 && b->scaling().pixelWidth != 960; ++i) {
+        SDL_Delay(20);
+        b->pollEvents(r);
+        b->drawFrame();
+    }
+    ASSERT_EQ(b->scaling().pixelWidth, 960);
+    b->drawFrame();
+    SurfacePtr f = b->capture();
+    ASSERT_NE(f, nullptr);
+    auto at = [&](int px, int py) {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(f->pixels) + py * f->pitch)[px];
+    };
+    // Content at scale 2 from x 160 to 800; the off-screen square would stand at x 80 to 160.
+    for (int px : {20, 100, 150, 810, 900}) EXPECT_EQ(at(px, 480) & 0xffffff, 0u) << px;
+    for (int px : {170, 480, 790}) EXPECT_EQ(at(px, 480) & 0xffffff, 0x0ac81eu) << px;
+    b.reset();
+    unsetenv("DISPLAY");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
 }

@@ -13,8 +13,9 @@ TEST(Json, RoundTripKeepsKindsOrderAndWholeNumbers) {
     t.set("empty", Table());
     auto enc = json::encode(t);
     ASSERT_TRUE(enc.text) << enc.error;
-    EXPECT_EQ(*enc.text,
-              R"({"name":"Plimmets","count":3,"ratio":0.25,"on":false,"list":[1,"two",{"deep":true}],"empty":{}})");
+    EXPECT_EQ(
+        *enc.text,
+        R"({"name":"Plimmets","count":3,"ratio":0.25,"on":false,"list":[1,"two",{"deep":true}],"empty":{}})");
     auto dec = json::decode(*enc.text);
     ASSERT_TRUE(dec.value);
     EXPECT_TRUE(deepEquals(*dec.value, Value(t)));
@@ -37,6 +38,52 @@ TEST(Json, MixedTablesAndNumberKeysReadBackAsWritten) {
     EXPECT_EQ(texts.length(), 0);
     EXPECT_TRUE(texts.has("01"));
     EXPECT_TRUE(texts.has("1.0"));
+}
+
+// Every key comes back as the kind it was written as; a text that looks like a number is marked.
+TEST(Json, KeysReadBackAsTheKindTheyWereWrittenAs) {
+    struct Case {
+        Value key;
+        const char* written;
+    };
+    const Case cases[] = {
+        {Value(7), R"("7")"},
+        {Value(-3), R"("-3")"},
+        {Value(0), R"("0")"},
+        {Value(8999999999999999.0), R"("8999999999999999")"},
+        {Value("7"), R"("'7")"},
+        {Value("-3"), R"("'-3")"},
+        {Value("'7"), R"("''7")"},
+        {Value("'"), R"("'")"},
+        {Value("'x"), R"("'x")"},
+        {Value("07"), R"("07")"},
+        {Value("1.0"), R"("1.0")"},
+        // Too large for a whole-number key: a text, as it was.
+        {Value("9999999999999999"), R"("9999999999999999")"},
+        {Value("-9000000000000000"), R"("-9000000000000000")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.describe());
+        Table t;
+        t.set(c.key, "v");
+        t.set("other", 1);  // keeps the table a map, whatever the key
+        auto enc = json::encode(t);
+        ASSERT_TRUE(enc.text) << enc.error;
+        EXPECT_EQ(*enc.text, "{" + std::string(c.written) + R"(:"v","other":1})");
+        auto dec = json::decode(*enc.text);
+        ASSERT_TRUE(dec.value);
+        EXPECT_TRUE(deepEquals(*dec.value, Value(t))) << dec.value->describe();
+        EXPECT_EQ(dec.value->asTable().keys().front().kind(), c.key.kind());
+    }
+    // What files written before hold: number keys as plain decimal texts, read as numbers still.
+    Table old = json::decode(R"({"0":0,"1":9000,"12":"x"})").value->asTable();
+    EXPECT_EQ(old.get(int64_t{0}), Value(0));
+    EXPECT_EQ(old.get(1), Value(9000));
+    EXPECT_EQ(old.get(12), Value("x"));
+    // A decoded 16-digit key encodes again (it once decoded to a key no encoding would take).
+    auto big = json::decode(R"({"9999999999999999":true})");
+    ASSERT_TRUE(big.value);
+    EXPECT_TRUE(json::encode(*big.value).text);
 }
 
 TEST(Json, RefusesWhatJsonCannotHold) {

@@ -13,6 +13,7 @@
 #include "engine/display/Display.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/TestScene.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
@@ -79,7 +80,8 @@ void checkScene(int scale) {
     Difference d = compare(frame.get(), expected.get());
     bool ok = d.over <= d.total / 500 && d.large <= d.total / 2000;
     if (!ok) {
-        auto out = std::filesystem::path(PLIMMETS_BINARY_DIR) / ("actual_" + name);
+        testsupport::TempDir kept("plimmets-golden");
+        auto out = kept.keep() / ("actual_" + name);
         IMG_SavePNG(frame.get(), out.c_str());
         ADD_FAILURE() << name << ": " << d.over << " pixels off by more than 3, " << d.large
                       << " by more than 48, of " << d.total << "; actual frame written to " << out;

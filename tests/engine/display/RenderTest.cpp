@@ -1,5 +1,5 @@
 // Drawing checked pixel by pixel on the headless backend: alpha down the tree, masks (nested too),
-// the letterbox, exact quarter turns, and text rasterised at the window's scale.
+// the letterbox, tiles that meet, exact quarter turns, and text rasterised at the window's scale.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -126,6 +126,29 @@ TEST_F(Render, LetterboxCentresContentAndShowsWhatLiesBeyond) {
     EXPECT_EQ(red(testimages::pixel(f.get(), 399, 100)), 255);
     EXPECT_EQ(testimages::pixel(f.get(), 400, 100) & 0xffffff, 0u);
     EXPECT_EQ(blue(testimages::pixel(f.get(), 40, 240)), 255);  // content left of the area, in the bar
+}
+
+// Rectangles that share an edge at a fraction of a pixel meet: no column between them, nor at the
+// window's right and bottom edges, is left in the clear colour (three tiles of 106.67 points).
+TEST_F(Render, TilesAtFractionalEdgesLeaveNoSeam) {
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        Stage& stage = start(320 * scale, 480 * scale);
+        const double w = 320.0 / 3, h = 480.0 / 7;
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 7; ++r)
+                stage.insert(Rect::create({.x = c * w,
+                                           .y = r * h,
+                                           .width = w,
+                                           .height = h,
+                                           .fill = {200, 100, 50, 255},
+                                           .referencePoint = ReferencePoint::topLeft}));
+        auto f = frame();
+        int black = 0;
+        for (int y = 0; y < f->h; ++y)
+            for (int x = 0; x < f->w; ++x) black += (testimages::pixel(f.get(), x, y) & 0xffffff) == 0;
+        EXPECT_EQ(black, 0);
+    }
 }
 
 TEST_F(Render, QuarterTurnsAreExact) {

@@ -12,6 +12,7 @@
 
 #include "engine/storage/Files.h"
 #include "engine/storage/Paths.h"
+#include "tests/support/FilePermissions.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -207,7 +208,8 @@ TEST(Files, FailedWritesReportAndKeepTheOldState) {
 // Root ignores permission bits, so this case only runs for a regular user (the case above under a
 // regular file covers root).
 TEST(Files, WriteIntoAReadOnlyFolderFails) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    testsupport::ObeyFilePermissions asAPlayer;
+    ASSERT_TRUE(asAPlayer.holds());
     TempFolder tmp;
     fs::create_directory(tmp / "ro");
     putFile(tmp / "ro/s.json", "old");

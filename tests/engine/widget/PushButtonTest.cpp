@@ -16,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/widget/PushButton.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/Touch.h"
 
 using namespace engine;
@@ -211,8 +212,9 @@ std::string writePng(const std::filesystem::path& dir, const std::string& name, 
 }
 
 TEST_F(PushButtonTest, LooksFromImageFilesAndSheetFramesTakeTheirSize) {
-    auto dir = std::filesystem::temp_directory_path() / ("pushbutton-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    testsupport::TempDir tmp("pushbutton");
+    ASSERT_TRUE(tmp);
+    const auto dir = tmp.path();
     PushButton::Params files;
     files.defaultFile = writePng(dir, "up.png", 60, 30, {255, 0, 0, 255});
     files.overFile = writePng(dir, "down.png", 10, 10, {0, 0, 255, 255});

@@ -1,11 +1,9 @@
 // The board played for real, headless: a game-sized board placed as the game places it, filled,
-// and a scripted drag over three blocks of one colour. Screenshots during the drag, the flight,
-// the fusion flash and the refill land in <build>/screenshots/ for a look.
+// and a scripted drag over three blocks of one colour. The frames drawn during the drag, the
+// flight, the fusion flash and the refill each differ from the one before.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Random.h"
@@ -17,8 +15,6 @@ using boardtest::BoardFixture;
 using engine::input::TouchPhase;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Pixels that differ between two frames of the same size.
 long differingPixels(SDL_Surface* a, SDL_Surface* b) {
@@ -44,8 +40,6 @@ class BoardScreenshots : public BoardFixture {
         SpriteFusion::unload();
         stage = backend->stageRef();
         engine::input::router().setRoot(stage);
-        folder = fs::path(PLIMMETS_BINARY_DIR) / "screenshots";
-        fs::create_directories(folder);
     }
     void TearDown() override {
         BoardFixture::TearDown();
@@ -53,9 +47,8 @@ class BoardScreenshots : public BoardFixture {
         backend.reset();
     }
 
-    engine::SurfacePtr shoot(const std::string& name) {
+    engine::SurfacePtr shoot(const std::string&) {
         backend->drawFrame();
-        EXPECT_TRUE(backend->screenshot((folder / (name + ".png")).string()));
         return backend->capture();
     }
 
@@ -90,7 +83,6 @@ class BoardScreenshots : public BoardFixture {
     }
 
     std::unique_ptr<engine::Backend> backend;
-    fs::path folder;
 };
 
 }  // namespace

@@ -11,10 +11,14 @@ TEST(Constants, ScreenModulesAreTheirFolderFollowedByTheFolderName) {
         std::string folder, module;
     };
     const Case cases[] = {
-        {gameScreenPath, gameScreenModule},           {settingsScreenFolder, settingsScreenModule},
-        {homeScreenFolder, homeScreenModule},         {creditsScreenFolder, creditsScreenModule},
-        {lobbyScreenFolder, lobbyScreenModule},       {pauseScreenFolder, pauseScreenModule},
-        {gameOverScreenFolder, gameOverScreenModule}, {levelSelectionScreenFolder, levelSelectionScreenModule},
+        {gameScreenPath, gameScreenModule},
+        {settingsScreenFolder, settingsScreenModule},
+        {homeScreenFolder, homeScreenModule},
+        {creditsScreenFolder, creditsScreenModule},
+        {lobbyScreenFolder, lobbyScreenModule},
+        {pauseScreenFolder, pauseScreenModule},
+        {gameOverScreenFolder, gameOverScreenModule},
+        {levelSelectionScreenFolder, levelSelectionScreenModule},
         {tutorialScreenFolder, tutorialScreenModule},
     };
     for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include "engine/storage/Files.h"
 #include "game/QVConfig.h"
 #include "qvlibrary/QVConfigRegistry.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -82,8 +83,9 @@ TEST(QVConfig, EverySoundOfTheAudioTableIsAGeneratedFile) {
 }
 
 TEST(QVConfig, ServicesFileProblemsGiveOneWarningAndNoSettings) {
-    fs::path dir = fs::temp_directory_path() / "plimmets-services-test";
-    fs::create_directories(dir);
+    testsupport::TempDir tmp("plimmets-services");
+    ASSERT_TRUE(tmp);
+    const fs::path dir = tmp.path();
     std::ofstream(dir / "bad.json") << "{\"appId\": ";
     std::ofstream(dir / "list.json") << "[1, 2]";
     for (std::string path : {(dir / "missing.json").string(), (dir / "bad.json").string(),
@@ -93,5 +95,4 @@ TEST(QVConfig, ServicesFileProblemsGiveOneWarningAndNoSettings) {
         EXPECT_EQ(capture.warnings().size(), 1u) << path;
     }
     EXPECT_EQ(game::servicesFile("given.json"), "given.json");
-    fs::remove_all(dir);
 }

@@ -11,7 +11,7 @@
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenGame/ScreenGame.h"
 #include "qvlibrary/QVGameLevelsManager.h"
-#include "tests/game/controller/GameFixture.h"
+#include "tests/game/scene/ScreenGameFixture.h"
 
 using namespace game;
 using gametest::GameFixture;
@@ -19,48 +19,7 @@ using gametest::NotificationLog;
 
 namespace {
 
-class ScreenGameTest : public GameFixture {
-  protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        auto& scenes = engine::sceneManager();
-        scenes.setRoot(stage);
-        scenes.setPurgeOnSceneChange(true);
-        registerGameScene();
-        for (const char* path : {lobbyScreenModule, levelSelectionScreenModule, gameOverScreenModule}) {
-            auto screen = scenes.newScene();
-            screen->handlers.sceneCreated = [this, path](engine::Screen&, const engine::SceneEvent& e) {
-                log.push_back(std::string("created ") + path);
-                if (path == std::string(gameOverScreenModule)) gameOverParams = e.params;
-            };
-            scenes.registerScene(path, screen);
-        }
-        auto pause = scenes.newScene();
-        pause->handlers.sceneCreated = [this](engine::Screen&, const engine::SceneEvent&) {
-            log.push_back("pause opened");
-        };
-        scenes.registerScene(pauseScreenModule, pause);
-        scenes.gotoScene(lobbyScreenModule);
-        advance(600);
-        log.clear();
-    }
-
-    // Changes to the game scene as the game-modes screen does, and waits for the effect.
-    std::shared_ptr<ScreenGame> play(const char* mode, const char* difficulty) {
-        qv::QVSettings().write("currentGameMode", mode);
-        qv::QVSettings().write("currentGameDifficulty", difficulty);
-        EXPECT_TRUE(engine::sceneManager().gotoScene(gameScreenModule, {.effect = "crossFade", .time = 300}));
-        auto screen =
-            std::dynamic_pointer_cast<ScreenGame>(engine::sceneManager().getScene(gameScreenModule));
-        advance(320);
-        return screen;
-    }
-
-    static double playCount() { return qv::QVSettings().read(kPlayCountKey).asNumber(); }
-
-    std::vector<std::string> log;
-    engine::Table gameOverParams;
-};
+using ScreenGameTest = gametest::ScreenGameFixture;
 
 TEST_F(ScreenGameTest, ClassicGameRunsOutIntoTheGameOverScreen) {
     HighScoreManager::init();
@@ -165,49 +124,6 @@ TEST_F(ScreenGameTest, RestartCountsNoPlay) {
     advance(600);
     EXPECT_EQ(screen->game(), game);
     EXPECT_EQ(playCount(), 1);
-}
-
-// A level with bricks in progress, drawn headless at scale 2 into <build>/gallery/ for a look.
-TEST_F(ScreenGameTest, GameInProgressScreenshot) {
-    auto backend = engine::Backend::create({.headless = true, .windowWidth = 640, .windowHeight = 960});
-    ASSERT_NE(backend, nullptr);
-    engine::display().setResourceDirectory(gametest::resourceRoot());
-    qv::loadScreenDimensions();
-    qv::loadUtil({.seed = 11, .resources = gametest::resourceRoot()});
-    SpriteBlock::unload();
-    SpriteFusion::unload();
-    Style::unload();
-    unloadGameSheet();
-    engine::sceneManager().setRoot(backend->stageRef());
-    engine::input::router().setRoot(backend->stageRef());
-
-    GameLevels::setResourcesFolder(gametest::resourceRoot());
-    auto manager =
-        createGameLevelsManager(GameLevels::load(GameLevels::fileInResources(gametest::resourceRoot())));
-    ASSERT_GT(manager->count(), 12);
-    manager->setLevel(12);
-    engine::random().seed(5);
-    auto screen = play(kGameModeLevels, kGameDifficultyMedium);
-    ASSERT_TRUE(screen && screen->game());
-    advance(2000);
-    using namespace gametest::play;
-    using engine::input::TouchPhase;
-    auto path = findThree(*screen->game()->grid);
-    ASSERT_EQ(path.size(), 3u);
-    touchAt(TouchPhase::began, centreOf(*path[0]).x, centreOf(*path[0]).y);
-    touchAt(TouchPhase::moved, centreOf(*path[1]).x, centreOf(*path[1]).y);
-    touchAt(TouchPhase::moved, centreOf(*path[2]).x, centreOf(*path[2]).y);
-    touchAt(TouchPhase::ended, centreOf(*path[2]).x, centreOf(*path[2]).y);
-    advance(200);  // the points have risen; the blocks are on their way
-
-    const auto folder = std::filesystem::path(PLIMMETS_BINARY_DIR) / "gallery";
-    std::filesystem::create_directories(folder);
-    backend->drawFrame();
-    const auto file = folder / "game_in_progress.png";
-    ASSERT_TRUE(backend->screenshot(file.string()));
-    EXPECT_GT(std::filesystem::file_size(file), 10000u);
-    EXPECT_EQ(screen->hud()->levelText->text->text(), "LVL 12");
-    engine::sceneManager().reset();
 }
 
 }  // namespace

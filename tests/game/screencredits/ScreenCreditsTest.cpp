@@ -89,18 +89,4 @@ TEST_F(ScreenCredits, BackKeyClosesOnItsReleaseOnly) {
     EXPECT_EQ(qv::QVTransitionImproved::runningCount() > 0, true);
 }
 
-class ScreenCreditsGallery : public MenuFixture {
-  protected:
-    ScreenCreditsGallery() { withBackend = true; }
-};
-
-TEST_F(ScreenCreditsGallery, DrawsTheCreditsOverlay) {
-    standIn(game::homeScreenModule);
-    go(game::homeScreenModule);
-    game::registerScreenCredits();
-    engine::sceneManager().showOverlay(game::creditsScreenModule, {.effect = "crossFade", .time = 400});
-    advance(900);
-    screenshot("credits");
-}
-
 }  // namespace

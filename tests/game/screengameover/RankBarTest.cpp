@@ -55,6 +55,14 @@ TEST_F(RankBar, ShowsTheStoredRankAndProgress) {
     EXPECT_GE(audio.countCalls("stop "), 1u);
 }
 
+// A stored record is file data: a rank of 1e300 shows clamped, without an undefined conversion.
+TEST_F(RankBar, ARankBeyondAnyIntegerShowsClamped) {
+    auto record = game::LevelManager::get();
+    record.set("currentLevel", 1e300);
+    auto bar = make();
+    EXPECT_EQ(bar->levelTextLabel()->text(), "RANK " + std::to_string(engine::kMaxExactInteger));
+}
+
 TEST_F(RankBar, RankTextKeepsItsRightEdge) {
     store(1, 0, 9000);
     auto bar = make();

@@ -32,6 +32,7 @@
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
 #include "qvlibrary/QVUtil.h"
+#include "tests/support/Review.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/Touch.h"
 
@@ -113,12 +114,9 @@ class ScreenFixture : public ::testing::Test {
         world_.root(backend->stageRef());
         return backend;
     }
-    // Draws a frame and writes it to <build>/gallery/<name>.png.
+    // Draws a frame as the review board <name> (tests/support/Review.h).
     static bool shoot(engine::Backend& backend, const std::string& name) {
-        const auto dir = std::filesystem::path(PLIMMETS_BINARY_DIR) / "gallery";
-        std::filesystem::create_directories(dir);
-        backend.drawFrame();
-        return backend.screenshot((dir / (name + ".png")).string());
+        return testsupport::drawReviewBoard(backend, name);
     }
 
     engine::audio::RecordingAudioBackend audio;

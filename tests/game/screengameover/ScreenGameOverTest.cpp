@@ -1,84 +1,19 @@
 // The game-over screen after classic and levels games: what it shows, what it unlocks and
-// reports, where each control leads, the player's experience reaching the rank bar, the back key,
-// and screenshots for review.
+// reports, where each control leads, the player's experience reaching the rank bar and the back
+// key.
 
 #include "game/Screens/ScreenGameOver/ScreenGameOver.h"
 
 #include "engine/core/Log.h"
-#include "tests/game/screengameover/ScreenFixture.h"
-#include "tests/support/InstalledFake.h"
+#include "tests/game/screengameover/GameOverFixture.h"
 
 namespace {
+
+using ScreenGameOver = screentest::GameOverFixture;
 
 namespace SG = game::ScreenGameOver;
 using engine::Table;
 using engine::input::KeyPhase;
-
-class ScreenGameOver : public screentest::ScreenFixture {
-  protected:
-    void SetUp() override {
-        ScreenFixture::SetUp();
-        game::registerScreenGameOver();
-        for (const char* path : {game::gameScreenModule, game::homeScreenModule, game::lobbyScreenModule})
-            standIn(path);
-        SG::setServices({.postAchievement = [this](const std::string& e,
-                                                   double value) { achievements.emplace_back(e, value); },
-                         .logRatingEvent = [this](const std::string& e,
-                                                  int64_t count) { ratings.emplace_back(e, count); },
-                         .postToWall = [this](const Table& share) { shares.push_back(share); },
-                         .showAchievements = [this] { ++achievementViews; }});
-        qv::setQVConfig("configQVFB",
-                        Table{{"shareScore",
-                               Table{{"name", "Plimmets"}, {"description", "I just scored %d, beat me!"}}}});
-    }
-    void TearDown() override {
-        SG::setServices({});
-        ScreenFixture::TearDown();
-    }
-
-    // Changes to the screen as the game scene does, and lets the cross-fade finish.
-    void show(const Table& params) {
-        if (engine::sceneManager().currentSceneName() == game::gameOverScreenModule) {
-            ASSERT_TRUE(engine::sceneManager().gotoScene(game::gameScreenModule));
-            advance(100);
-        }
-        ASSERT_TRUE(engine::sceneManager().gotoScene(game::gameOverScreenModule,
-                                                     {.effect = "crossFade", .time = 500, .params = params}));
-        advance(600);
-        ASSERT_EQ(engine::sceneManager().currentSceneName(), game::gameOverScreenModule);
-        audio.clearCalls();
-        visits.clear();
-    }
-    static const SG::ViewParts& parts() { return *SG::parts(); }
-    static std::string value(const char* caption) { return parts().overlay->valueText(caption)->text(); }
-    static std::string percent(const char* type) { return parts().overlay->percentText(type)->text(); }
-    static qv::QVGameLevelsManager& levels() { return *game::gameLevelsManager(); }
-
-    static Table classicGame() {
-        return Table{{"gameMode", game::kGameModeClassic},
-                     {"score", 57},
-                     {"levelBonus", 200},
-                     {"totalScore", 257.8},
-                     {"highScore", 5000},
-                     {"maxCombo", 6},
-                     {"totalBlocks", 40},
-                     {"blockTypeStatistics", Table{{game::kBlockType1, 10}, {game::kCapsuleType, 1}}}};
-    }
-    static Table levelsGame() {
-        return Table{{"gameMode", game::kGameModeLevels},
-                     {"score", 3000},
-                     {"levelBonus", 100},
-                     {"totalScore", 3100},
-                     {"time", 65500},
-                     {"maxCombo", 3}};
-    }
-
-    testsupport::InstalledAnalytics analytics;
-    std::vector<std::pair<std::string, double>> achievements;
-    std::vector<std::pair<std::string, int64_t>> ratings;
-    std::vector<Table> shares;
-    int achievementViews = 0;
-};
 
 TEST_F(ScreenGameOver, ClassicGameShowsHighScoreAndPostsItsEvents) {
     ASSERT_TRUE(levels().isLevelLocked(2));
@@ -309,42 +244,6 @@ TEST_F(ScreenGameOver, AbsentServicesWarnAndGoOn) {
                              "WARNING : ScreenGameOver : share - Facebook is not available",
                              "WARNING : ScreenGameOver : achievements - game network is not available"})
         EXPECT_TRUE(log.contains(line)) << line;
-}
-
-TEST_F(ScreenGameOver, GalleryScreenshots) {
-    auto backend = openWindow();
-    ASSERT_NE(backend, nullptr);
-    game::registerScreenGameOver();
-    for (const char* path : {game::gameScreenModule, game::homeScreenModule, game::lobbyScreenModule})
-        standIn(path);
-    auto classic = classicGame();
-    classic.set("score", 18420);
-    classic.set("levelBonus", 1840);
-    classic.set("totalScore", 20260);
-    classic.set("highScore", 24315);
-    classic.set("totalBlocks", 212);
-    classic.set("blockTypeStatistics", Table{{game::kBlockType1, 38},
-                                             {game::kBlockType2, 31},
-                                             {game::kBlockType3, 44},
-                                             {game::kBlockType4, 27},
-                                             {game::kBlockType5, 35},
-                                             {game::kDoubleBlockType1, 12},
-                                             {game::kDoubleBlockType2, 9},
-                                             {game::kTripleBlockType1, 6},
-                                             {game::kJokerType, 7},
-                                             {game::kCapsuleType, 3}});
-    show(classic);
-    advance(1500);
-    EXPECT_TRUE(shoot(*backend, "gameover-classic"));
-    tapCentre(*parts().stats);
-    advance(400);
-    EXPECT_TRUE(shoot(*backend, "gameover-classic-stats"));
-
-    ASSERT_TRUE(levels().setLevel(12));
-    show(levelsGame());
-    advance(1500);
-    EXPECT_TRUE(shoot(*backend, "gameover-levels"));
-    engine::sceneManager().reset();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // on the virtual clock, the generated assets, a stage that both the scene manager and touches
 // use, the audio manager over a recording backend, the back-key swallower, and stand-in screens
 // for the paths other screens own, which record how they were reached. With a headless backend
-// (scale 2) the stage can be drawn to a PNG under <build>/gallery/.
+// (scale 2) the stage can be drawn as a review board.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,7 @@
 #include "qvlibrary/QVSettingsFile.h"
 #include "qvlibrary/QVUI.h"
 #include "qvlibrary/QVUtil.h"
+#include "tests/support/Review.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/Touch.h"
 
@@ -130,14 +131,10 @@ class MenuFixture : public ::testing::Test {
     }
     size_t clicks() const { return plays("button_click"); }
 
-    // Draws the stage and writes it to <build>/gallery/<name>.png.
+    // Draws the stage as the review board <name> (tests/support/Review.h).
     void screenshot(const std::string& name) {
         ASSERT_NE(backend_, nullptr);
-        std::filesystem::create_directories(std::string(PLIMMETS_BINARY_DIR) + "/gallery");
-        backend_->drawFrame();
-        const std::string path = std::string(PLIMMETS_BINARY_DIR) + "/gallery/" + name + ".png";
-        ASSERT_TRUE(backend_->screenshot(path));
-        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+        ASSERT_TRUE(testsupport::drawReviewBoard(*backend_, name));
     }
 
     bool withBackend = false;  // set in a subclass's constructor

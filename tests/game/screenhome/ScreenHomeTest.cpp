@@ -220,16 +220,4 @@ TEST_F(ScreenHome, LogoLettersBreatheBetweenTheirBoundsOnEachAxis) {
     EXPECT_TRUE(moved);
 }
 
-class ScreenHomeGallery : public MenuFixture {
-  protected:
-    ScreenHomeGallery() { withBackend = true; }
-};
-
-TEST_F(ScreenHomeGallery, DrawsTheHomeScreen) {
-    game::registerScreenHome();
-    go(game::homeScreenModule);
-    advance(500);
-    screenshot("home");
-}
-
 }  // namespace

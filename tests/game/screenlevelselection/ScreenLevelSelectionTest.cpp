@@ -212,20 +212,4 @@ TEST_F(ScreenLevelSelection, MarkerKeepsTurning) {
     EXPECT_NEAR(marker->rotation - before, 100, 15);
 }
 
-// A picture of the screen at scale 2 for review: <build>/gallery/levelselection.png.
-TEST_F(ScreenLevelSelection, DrawsAFinishedScreen) {
-    auto backend = openWindow();
-    ASSERT_NE(backend, nullptr);
-    for (int i = 2; i <= 7; ++i) manager->setLevelLockedByIndex(i, false);
-    open();
-    advance(500);
-    backend->drawFrame();
-    auto out = std::filesystem::path(PLIMMETS_BINARY_DIR) / "gallery" / "levelselection.png";
-    std::filesystem::create_directories(out.parent_path());
-    ASSERT_TRUE(backend->screenshot(out.string()));
-    EXPECT_GT(std::filesystem::file_size(out), 10000u);
-    engine::sceneManager().reset();
-    engine::input::router().reset();
-}
-
 }  // namespace

@@ -267,19 +267,4 @@ TEST_F(ScreenLobby, LeavingStopsEveryTweenOfTheView) {
     EXPECT_EQ(qv::QVTransitionImproved::runningCount(), 0u);
 }
 
-class ScreenLobbyGallery : public MenuFixture {
-  protected:
-    ScreenLobbyGallery() { withBackend = true; }
-};
-
-TEST_F(ScreenLobbyGallery, DrawsTheGameModesScreen) {
-    game::registerScreenLobby();
-    go(game::lobbyScreenModule);
-    advance(500);
-    screenshot("lobby");
-    game::ScreenLobby::parts()->tableView->focusOnItem(2);
-    advance(500);
-    screenshot("lobby-levels");
-}
-
 }  // namespace

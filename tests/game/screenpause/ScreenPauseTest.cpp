@@ -150,38 +150,4 @@ TEST_F(ScreenPause, ReopeningBuildsAFreshOverlay) {
     EXPECT_EQ(sent, (std::vector<std::string>{game::kResumeNotification, game::kRestartNotification}));
 }
 
-TEST_F(ScreenPause, GalleryScreenshot) {
-    auto backend = openWindow();
-    ASSERT_NE(backend, nullptr);
-    game::registerScreenPause();
-    // A board-like scene below, so the veil's dimming shows.
-    auto game = engine::sceneManager().newScene();
-    game->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent&) {
-        auto bg = game::Style::newTiledImage(
-            {.imageName = std::string(game::generalResourcesFolder) + "back_tile.png",
-             .imageWidth = 128,
-             .imageHeight = 128,
-             .width = qv::screenWidth(),
-             .height = qv::screenHeight()});
-        bg->x = qv::centerX(), bg->y = qv::centerY();
-        s.view()->insert(bg);
-        const char* types[] = {game::kBlockType1, game::kBlockType2, game::kBlockType3, game::kBlockType4,
-                               game::kBlockType5};
-        for (int r = 0; r < 8; ++r)
-            for (int c = 0; c < 8; ++c) {
-                auto b = game::Block::create({.type = types[(r * 3 + c) % 5], .sound = false});
-                b->x = 12 + c * 37, b->y = 100 + r * 37;
-                s.view()->insert(b);
-            }
-    };
-    engine::sceneManager().registerScene("stand.in.Game", game);
-    ASSERT_TRUE(engine::sceneManager().gotoScene("stand.in.Game"));
-    advance(600);
-    ASSERT_TRUE(
-        engine::sceneManager().showOverlay(game::pauseScreenModule, {.effect = "crossFade", .time = 400}));
-    advance(1500);
-    EXPECT_TRUE(shoot(*backend, "pause"));
-    engine::sceneManager().reset();
-}
-
 }  // namespace

@@ -1,5 +1,5 @@
 // The options overlay: its rows and the stored switches they show, what each switch changes,
-// closing by BACK and by the back key, and a picture of it.
+// closing by BACK and by the back key.
 
 #include "game/Screens/ScreenSettings/ScreenSettings.h"
 
@@ -9,7 +9,7 @@
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Log.h"
-#include "tests/game/screenlevelselection/LevelSelectionFixture.h"
+#include "tests/game/screensettings/SettingsFixture.h"
 
 namespace {
 
@@ -18,31 +18,8 @@ using engine::input::TouchPhase;
 using game::ScreenSettings::parts;
 using levelselecttest::touchAt;
 
-constexpr const char* kHost = "test.Host";
-
-class ScreenSettings : public levelselecttest::LevelSelectionFixture {
-  protected:
-    void SetUp() override {
-        LevelSelectionFixture::SetUp();
-        standIn(kHost);
-        game::registerScreenSettings();
-        engine::sceneManager().gotoScene(kHost);
-        advance(600);
-    }
-    void openSettings() {
-        ASSERT_TRUE(engine::sceneManager().showOverlay(
-            game::settingsScreenModule, {.effect = "crossFade", .time = 400, .isModal = true}));
-        advance(450);
-        audio.clearCalls();
-    }
-    void tapOn(const engine::DisplayObject& object) {
-        auto c = centreOf(object);
-        tap(c.x, c.y, engine::runtime().frameTime());
-    }
-    static bool stateOf(const std::shared_ptr<qv::QVStateButton::StateButton>& b) {
-        return b->currentState().asBoolean();
-    }
-};
+using settingstest::kHost;
+using ScreenSettings = settingstest::SettingsFixture;
 
 TEST_F(ScreenSettings, RowsShowTheStoredSwitches) {
     qv::QVAudio::shared().setEnableBgm(false);
@@ -137,27 +114,6 @@ TEST_F(ScreenSettings, BackAndTheBackKeyCloseWithAFade) {
         EXPECT_FALSE(key(KeyPhase::up));  // its listener went with it
         EXPECT_EQ(qv::QVTransitionImproved::runningCount(), 0u);
     }
-}
-
-// A picture of the overlay at scale 2: <build>/gallery/settings.png.
-TEST_F(ScreenSettings, DrawsAFinishedOverlay) {
-    engine::sceneManager().reset();
-    auto backend = openWindow();
-    ASSERT_NE(backend, nullptr);
-    standIn(kHost);
-    game::registerScreenSettings();
-    engine::sceneManager().gotoScene(kHost);
-    advance(600);
-    qv::QVAudio::shared().setEnableSfx(false);
-    openSettings();
-    advance(300);
-    backend->drawFrame();
-    auto out = std::filesystem::path(PLIMMETS_BINARY_DIR) / "gallery" / "settings.png";
-    std::filesystem::create_directories(out.parent_path());
-    ASSERT_TRUE(backend->screenshot(out.string()));
-    EXPECT_GT(std::filesystem::file_size(out), 10000u);
-    engine::sceneManager().reset();
-    engine::input::router().reset();
 }
 
 }  // namespace

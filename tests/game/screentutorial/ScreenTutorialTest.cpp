@@ -1,5 +1,5 @@
 // The tutorial overlay: its pages one after another, what passing the last one records, the
-// continuation or the close, and a picture of it.
+// continuation or the close.
 
 #include "game/Screens/ScreenTutorial/ScreenTutorial.h"
 
@@ -8,35 +8,16 @@
 #include <filesystem>
 
 #include "engine/backend/Backend.h"
-#include "tests/game/screenlevelselection/LevelSelectionFixture.h"
+#include "engine/core/Log.h"
+#include "tests/game/screentutorial/TutorialFixture.h"
 #include "tests/support/InstalledFake.h"
 
 namespace {
 
 using game::ScreenTutorial::parts;
 
-constexpr const char* kHost = "test.Host";
-
-class ScreenTutorial : public levelselecttest::LevelSelectionFixture {
-  protected:
-    void SetUp() override {
-        LevelSelectionFixture::SetUp();
-        standIn(kHost);
-        game::registerScreenTutorial();
-        engine::sceneManager().gotoScene(kHost);
-        advance(600);
-    }
-    void openTutorial(engine::Table params = {}) {
-        ASSERT_TRUE(engine::sceneManager().showOverlay(
-            game::tutorialScreenModule,
-            {.effect = "crossFade", .time = 400, .params = params, .isModal = true}));
-        advance(450);
-    }
-    void next() {
-        auto c = centreOf(*parts().nextButton);
-        tap(c.x, c.y, engine::runtime().frameTime());
-    }
-};
+using tutorialtest::kHost;
+using ScreenTutorial = tutorialtest::TutorialFixture;
 
 TEST_F(ScreenTutorial, ShowsTheSevenPagesOneAfterAnother) {
     testsupport::InstalledAnalytics analytics;
@@ -106,27 +87,6 @@ TEST_F(ScreenTutorial, ACallerContinuationRunsInsteadOfTheClose) {
     advance(600);
     openTutorial();
     EXPECT_EQ(parts().state, game::kTutorialState0);
-}
-
-// A picture of the overlay at scale 2 over a plain scene: <build>/gallery/tutorial.png.
-TEST_F(ScreenTutorial, DrawsAFinishedOverlay) {
-    engine::sceneManager().reset();
-    auto backend = openWindow();
-    ASSERT_NE(backend, nullptr);
-    standIn(kHost);
-    game::registerScreenTutorial();
-    engine::sceneManager().gotoScene(kHost);
-    advance(600);
-    openTutorial();
-    next();
-    advance(300);
-    backend->drawFrame();
-    auto out = std::filesystem::path(PLIMMETS_BINARY_DIR) / "gallery" / "tutorial.png";
-    std::filesystem::create_directories(out.parent_path());
-    ASSERT_TRUE(backend->screenshot(out.string()));
-    EXPECT_GT(std::filesystem::file_size(out), 10000u);
-    engine::sceneManager().reset();
-    engine::input::router().reset();
 }
 
 }  // namespace

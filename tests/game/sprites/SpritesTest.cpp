@@ -13,6 +13,7 @@
 #include "game/Sprites/SpriteTutorial.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVUtil.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -154,7 +155,9 @@ TEST_F(Sprites, EveryVariantShowsTheSpritesAtTheirSizeInPoints) {
 // Without coin frames anywhere the module still loads (every screen loads it with the kit); only
 // making a coin fails.
 TEST_F(Sprites, CoinsLoadWithoutCoinFrames) {
-    const fs::path root = fs::temp_directory_path() / ("sprites-nocoins-" + std::to_string(::getpid()));
+    testsupport::TempDir tmp("sprites-nocoins");
+    ASSERT_TRUE(tmp);
+    const fs::path root = tmp.path();
     fs::create_directories(root / "assets" / "General");
     fs::copy_file(fs::path(PLIMMETS_ASSETS_DIR) / "General" / "General.json",
                   root / "assets" / "General" / "General.json", fs::copy_options::overwrite_existing);
@@ -168,7 +171,6 @@ TEST_F(Sprites, CoinsLoadWithoutCoinFrames) {
     EXPECT_EQ(game::SpriteCoins::coin(), nullptr);
     EXPECT_EQ(log.warnings(),
               std::vector<std::string>{"WARNING : SpriteCoins : coin - no sheet holds the coin frames!"});
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
@@ -13,39 +14,25 @@
 #include <string>
 
 #include "engine/core/Json.h"
-#include "tests/support/RunBinary.h"
+#include "tests/game/startup/GameRun.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using testsupport::GameRun;
-
-GameRun runGame(const fs::path& documents, const std::string& extra = "",
-                const std::string& frames = "--frames 5") {
-    return testsupport::runCommand(std::string(PLIMMETS_BINARY_DIR) + "/plimmets --headless " + frames +
-                                   " --documents '" + documents.string() + "' " + extra);
-}
-
-engine::Table readJson(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto decoded = engine::json::decode(ss.str());
-    return decoded.value ? decoded.value->asTable() : engine::Table();
-}
+using startuptest::GameRun;
+using startuptest::readJson;
+using startuptest::runGame;
 
 class StartupBinary : public ::testing::Test {
   protected:
     void SetUp() override {
-        documents = fs::temp_directory_path() /
-                    ("plimmets-startup-" +
-                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(documents);
-        fs::create_directories(documents);
+        ASSERT_TRUE(tmp);
+        documents = tmp.path();
     }
-    void TearDown() override { fs::remove_all(documents); }
     fs::path settingsFile() const { return documents / "QVSettingsFile.json"; }
+    testsupport::TempDir tmp{"plimmets-startup"};
     fs::path documents;
 };
 
@@ -75,10 +62,18 @@ TEST_F(StartupBinary, FreshInstallWritesDefaultsAndRunsTheFixOnce) {
     EXPECT_TRUE(levelLocked(settings, 3));
     EXPECT_TRUE(fs::exists(documents / "QVCreditsFile.json"));
 
+    // Every write of a store replaces its file, so a file that keeps its inode was not rewritten.
+    auto inode = [](const fs::path& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const ino_t settingsInode = inode(settingsFile()), creditsInode = inode(documents / "QVCreditsFile.json");
     GameRun second = runGame(documents);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_NE(second.output.find("Already applied fixture"), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find("Unlocking level"), std::string::npos) << second.output;
+    EXPECT_EQ(inode(settingsFile()), settingsInode) << "start-up and exit changed nothing: no rewrite";
+    EXPECT_EQ(inode(documents / "QVCreditsFile.json"), creditsInode);
 }
 
 TEST_F(StartupBinary, FixUnlocksUpToOnePastTheStoredLevel) {
@@ -165,6 +160,34 @@ TEST_F(StartupBinary, BadCommandLineAndBadScriptLinesAreReported) {
     EXPECT_NE(scripted.output.find("WARNING : Script : line 2 - cannot read 'tap here', skipped"),
               std::string::npos)
         << scripted.output;
+}
+
+// What was asked for and cannot be done ends the run with a message and a non-zero exit; the
+// stores still save on the way out.
+TEST_F(StartupBinary, WhatCannotBeDoneEndsTheRunWithAMessage) {
+    std::ofstream(documents / "empty.txt") << "";
+    std::ofstream(documents / "shoots-nowhere.txt")
+        << "wait 100\nscreenshot /nonexistent-folder/shot.png\nwait 5000\n";
+    struct Case {
+        std::string arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--script '" + (documents / "missing.txt").string() + "'", "missing.txt does not exist"},
+        {"--script '" + (documents / "empty.txt").string() + "'", "empty.txt holds no command"},
+        {"--script '" + (documents / "shoots-nowhere.txt").string() + "'",
+         "plimmets: stopped at script line 2: the screenshot /nonexistent-folder/shot.png could not be "
+         "written"},
+        {"--frames 2 --screenshot /nonexistent-folder/shot.png",
+         "plimmets: the screenshot /nonexistent-folder/shot.png could not be written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        GameRun run = runGame(documents, c.arguments, "");
+        EXPECT_NE(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(readJson(settingsFile()).get("appliedFixture"), engine::Value(true)) << "saved on the way out";
 }
 
 TEST_F(StartupBinary, StoredProgressSurvivesRestartsAndABrokenLevelsRecordLeavesLevelOnePlayable) {

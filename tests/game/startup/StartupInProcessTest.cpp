@@ -18,13 +18,15 @@
 #include "qvlibrary/QVCredits.h"
 #include "qvlibrary/QVSettingsFile.h"
 #include "tests/support/InstalledFake.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
 
 TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront) {
-    fs::path documents = fs::temp_directory_path() / "plimmets-startup-inprocess";
-    fs::remove_all(documents);
+    testsupport::TempDir tmp("plimmets-startup-inprocess");
+    ASSERT_TRUE(tmp);
+    const fs::path documents = tmp / "documents";
     paths().setDocuments(documents.string());
     paths().setResources(PLIMMETS_BINARY_DIR);
     qv::QVSettingsFile::resetShared();
@@ -79,5 +81,4 @@ TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront)
     qv::clearQVConfigs();
     qv::QVAnalytics::reset();
     paths().reset();
-    fs::remove_all(documents);
 }

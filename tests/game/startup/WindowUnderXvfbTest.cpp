@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/TempDir.h"
+#include "tests/support/Xvfb.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,19 +32,21 @@ struct Surface {
 }  // namespace
 
 TEST(WindowUnderXvfb, DrawsTheFirstScreenAsHeadlessDoes) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    fs::path dir = fs::temp_directory_path() / "plimmets-xvfb-test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    testsupport::Xvfb x;
+    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    testsupport::TempDir tmp("plimmets-xvfb");
+    ASSERT_TRUE(tmp);
+    const fs::path dir = tmp.path();
     const std::string game = std::string(PLIMMETS_BINARY_DIR) +
-                             "/plimmets --frames 1 --seed 3 --window 2 --documents '" + dir.string() + "' ";
+                             "/plimmets --frames 1 --seed 3 --window 2 --documents '" + dir.string() +
+                             "' --temporary '" + (dir / "temporary").string() + "' ";
     // SDL's X11 and D-Bus start-up keeps a few bytes for the life of the process; that is not ours
     // to report (the headless runs check our own memory).
-    const std::string env = "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 ";
-    ASSERT_EQ(std::system((env + "xvfb-run -a -s '-screen 0 1024x1024x24' " + game + "--screenshot '" +
-                           (dir / "window.png").string() + "' >/dev/null 2>&1")
-                              .c_str()),
-              0);
+    const std::string env = "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + x.display() + " ";
+    ASSERT_EQ(
+        std::system(
+            (env + game + "--screenshot '" + (dir / "window.png").string() + "' >/dev/null 2>&1").c_str()),
+        0);
     ASSERT_EQ(std::system(
                   (game + "--headless --screenshot '" + (dir / "headless.png").string() + "' >/dev/null 2>&1")
                       .c_str()),
@@ -74,5 +79,4 @@ TEST(WindowUnderXvfb, DrawsTheFirstScreenAsHeadlessDoes) {
     // Beyond edges, only what breathes on real time in the window (the buttons, the logo) may stand
     // elsewhere; a missing layer, a wrong scale or a shifted letterbox differs far more.
     EXPECT_LT(differing, blocks / 6) << differing << " of " << blocks << " blocks differ";
-    fs::remove_all(dir);
 }

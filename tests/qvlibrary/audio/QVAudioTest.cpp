@@ -16,6 +16,7 @@
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVSettingsFile.h"
 #include "qvlibrary/QVTimer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -47,11 +48,8 @@ class QVAudioTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::Runtime::reset();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("qvaudio-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        ASSERT_TRUE(tmp_);
+        dir_ = tmp_.path();
         engine::paths().setDocuments(dir_.string());
         std::ofstream(dir_ / "audio-settings.json") << "{}";
         settings_ = std::make_unique<qv::QVSettingsFile>("audio-settings.json");
@@ -59,7 +57,6 @@ class QVAudioTest : public ::testing::Test {
     void TearDown() override {
         manager_.reset();
         engine::paths().reset();
-        std::filesystem::remove_all(dir_);
     }
 
     QVAudio& make(Table config = soundTable()) {
@@ -76,6 +73,7 @@ class QVAudioTest : public ::testing::Test {
         return s.str();
     }
 
+    testsupport::TempDir tmp_{"qvaudio"};
     std::filesystem::path dir_;
     RecordingAudioBackend backend_;
     std::unique_ptr<qv::QVSettingsFile> settings_;

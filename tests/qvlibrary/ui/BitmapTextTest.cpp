@@ -11,6 +11,7 @@
 #include "UIFixture.h"
 #include "engine/backend/Backend.h"
 #include "engine/core/Log.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using engine::BitmapFont;
@@ -22,14 +23,12 @@ class QVUIBitmapText : public UIFixture {
   protected:
     void SetUp() override {
         UIFixture::SetUp();
-        dir = fs::temp_directory_path() / ("qvui-bitmap-" + std::to_string(::getpid()));
+        ASSERT_TRUE(tmp);
+        dir = tmp.path();
         fs::create_directories(dir / "fonts");
         engine::display().setResourceDirectory(dir.string());
     }
-    void TearDown() override {
-        UIFixture::TearDown();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { UIFixture::TearDown(); }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
     void writePage(const std::string& name) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 16, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -51,6 +50,7 @@ class QVUIBitmapText : public UIFixture {
                   "char id=66 x=8 y=0 width=5 height=9 xoffset=1 yoffset=1 xadvance=6 page=0\n"
                   "kerning first=65 second=66 amount=-1\n");
     }
+    testsupport::TempDir tmp{"qvui-bitmap"};
     fs::path dir;
 };
 

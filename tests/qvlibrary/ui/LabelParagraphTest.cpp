@@ -11,6 +11,7 @@
 
 #include "UIFixture.h"
 #include "qvlibrary/QVDevices.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using qv::QVUI::Label;
@@ -152,7 +153,8 @@ class QVUIImageAllRect : public UIFixture {
   protected:
     void SetUp() override {
         UIFixture::SetUp();
-        dir = fs::temp_directory_path() / ("qvui-allrect-" + std::to_string(::getpid()));
+        ASSERT_TRUE(tmp);
+        dir = tmp.path();
         fs::create_directories(dir / "art.v2");
         engine::display().setResourceDirectory(dir.string());
         // Each variant a different size, so the size tells which file was loaded.
@@ -164,7 +166,6 @@ class QVUIImageAllRect : public UIFixture {
         qv::setPlatformOverride("");
         qv::loadDevices();
         UIFixture::TearDown();
-        fs::remove_all(dir);
     }
     void writePng(const std::string& name, int w, int h) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -172,6 +173,7 @@ class QVUIImageAllRect : public UIFixture {
         ASSERT_EQ(IMG_SavePNG(s, (dir / name).string().c_str()), 0);
         SDL_FreeSurface(s);
     }
+    testsupport::TempDir tmp{"qvui-allrect"};
     fs::path dir;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/display/Group.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVUtil.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -47,13 +48,11 @@ void useVariant(const std::string& suffix, const std::string& resources, int win
 class QVUtilFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("qvutil-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        ASSERT_TRUE(tmp_);
+        root_ = tmp_.path();
         fs::create_directories(root_ / "assets" / "Test");
     }
     void TearDown() override {
-        fs::remove_all(root_);
         engine::display().reset();
         qv::loadUtil({.deviceScale = 1, .seed = 1});
     }
@@ -83,6 +82,7 @@ class QVUtilFixture : public ::testing::Test {
         SDL_FreeSurface(surface);
     }
 
+    testsupport::TempDir tmp_{"qvutil"};
     fs::path root_;
 };
 

@@ -1,16 +1,17 @@
 // The kit's gallery: one screen built with the kit on the headless renderer, with a tiled
 // background, the border, a title, every kind of button at rest and pressed, and state buttons in
-// each of their states; written to <build>/gallery/kit.png for review.
+// each of their states: the review board "kit" (tests/support/Review.h).
 
 #include <SDL.h>
 
 #include <filesystem>
 
-#include "StyleFixture.h"
 #include "engine/backend/Backend.h"
 #include "engine/display/Image.h"
 #include "engine/display/Text.h"
 #include "qvlibrary/QVStateButton.h"
+#include "tests/game/style/StyleFixture.h"
+#include "tests/support/Review.h"
 
 namespace S = game::Style;
 namespace fs = std::filesystem;
@@ -18,7 +19,7 @@ using engine::input::TouchPhase;
 
 namespace {
 
-class StyleGallery : public Style {
+class StyleReview : public Style {
   protected:
     void SetUp() override {
         Style::SetUp();
@@ -62,7 +63,7 @@ std::shared_ptr<engine::Image> frame(const std::string& name) {
     return qv::imageFromImageSheet(S::generalSheet(), S::generalSheetInfo(), name);
 }
 
-TEST_F(StyleGallery, DrawsEveryPieceOfTheKit) {
+TEST_F(StyleReview, DrawsEveryPieceOfTheKit) {
     auto& stage = backend->stage();
     auto view = engine::Group::create();
     stage.insert(view);
@@ -221,12 +222,7 @@ TEST_F(StyleGallery, DrawsEveryPieceOfTheKit) {
     view->insert(paragraph);
 
     engine::runtime().advanceFrames(40);
-    backend->drawFrame();
-
-    fs::path out = fs::path(PLIMMETS_BINARY_DIR) / "gallery" / "kit.png";
-    fs::create_directories(out.parent_path());
-    ASSERT_TRUE(backend->screenshot(out.string()));
-    EXPECT_GT(fs::file_size(out), 10000u);
+    ASSERT_TRUE(testsupport::drawReviewBoard(*backend, "kit"));
 
     // The band moved while the frames ran, and every pressed piece still shows its press.
     EXPECT_TRUE(band->isStarted());
