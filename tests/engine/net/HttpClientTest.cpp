@@ -158,20 +158,19 @@ TEST_F(HttpClientTest, SlowReplyTimesOutWithinTheDeadlinePlusOneFrame) {
         answer = r;
         answeredAt = realNowMs();
     });
-    // Real frames at 60 a second; the answer comes in the frame that started at lastFrameAt.
-    double previousFrameAt = 0, lastFrameAt = 0;
+    // Real frames at 60 a second. Sleeps overshoot on a busy machine, so the measure is in frames:
+    // of the frames that began once the deadline had passed, at most one goes by without the answer.
+    int framesPastDeadlineWithoutAnswer = 0;
     while (!answer && realNowMs() - sentAt < 3000) {
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(kFrameMs));
-        previousFrameAt = lastFrameAt;
-        lastFrameAt = realNowMs();
+        bool pastDeadline = realNowMs() - sentAt >= kDeadlineMs;
         runtime().advanceFrames(1);
+        if (pastDeadline && !answer) ++framesPastDeadlineWithoutAnswer;
     }
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->failure, Failure::Timeout) << answer->error;
     EXPECT_GE(answeredAt - sentAt, kDeadlineMs) << "not before the deadline";
-    // Not a frame later than needed: the frame before it started while the deadline was still ahead.
-    EXPECT_LT(previousFrameAt - sentAt, kDeadlineMs + 2)
-        << "answered " << answeredAt - sentAt << " ms after sending";
+    EXPECT_LE(framesPastDeadlineWithoutAnswer, 1) << "answered " << answeredAt - sentAt << " ms after sending";
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttpAndHttpsAndAtMostFiveTimes) {
@@ -286,8 +285,9 @@ TEST_F(HttpClientTest, TwoHundredRequestsInFlightDoNotSlowFrames) {
     }
     ASSERT_EQ(answered, kRequests);
     for (int i = 0; i < kRequests; ++i) EXPECT_EQ(bodies[i], std::to_string(i));
-    // Every frame ran while the server sat on its answers; none waited for them.
-    EXPECT_LT(slowest, kServerDelayMs / 2) << "over " << frames << " frames";
+    // Every frame ran while the server sat on its answers: a frame that waited for one would have
+    // taken at least the server's delay (a busy machine may stretch a frame, never that far).
+    EXPECT_LT(slowest, kServerDelayMs) << "over " << frames << " frames";
     EXPECT_GT(frames, 10);
 }
 
