@@ -8,6 +8,9 @@
 #include "qvlibrary/QVCredits.h"
 #include "qvlibrary/QVDevices.h"
 #include "qvlibrary/QVLogger.h"
+#include "qvlibrary/QVPush.h"
+#include "qvlibrary/QVRating.h"
+#include "qvlibrary/QVRegister.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
 #include "qvlibrary/QVStage.h"
@@ -45,12 +48,12 @@ const std::vector<Step>& steps() {
         {"QVUI", nothing},
         {"QVSettingsFile", [] { qv::QVSettings(); }},  // reads its file, merges defaults, saves on suspend
         {"QVLogger", [] { qv::QVLogger::load(); }},    // reads the debug switch
-        {"QVRating", {}},
+        {"QVRating", [] { qv::QVRating::init(); }},    // starts its count of days, counts launches
         {"QVMoreGames", {}},
         {"QVAds", {}},
-        {"QVAudio", [] { qv::QVAudio::load(); }},  // reads the music and effects switches
-        {"QVPush", {}},
-        {"QVRegister", {}},
+        {"QVAudio", [] { qv::QVAudio::load(); }},             // reads the music and effects switches
+        {"QVPush", [] { qv::QVPush::init(); }},               // listens for the device token and pushes
+        {"QVRegister", [] { qv::QVRegister::register_(); }},  // the loader calls register at once
         {"QVFB", {}},
         {"QVCredits", [] { qv::QVCredits::shared(); }},  // reads its file
         {"QVStateMachine", nothing},

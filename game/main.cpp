@@ -8,6 +8,8 @@
 #include "engine/core/Error.h"
 #include "game/Demos/ScreenViewsDemo.h"
 #include "game/Startup.h"
+#include "game/config.h"
+#include "qvlibrary/QVContentSettings.h"
 
 int main(int argc, char** argv) {
     auto commandLine = engine::CommandLine::parse(argc, argv);
@@ -22,10 +24,13 @@ int main(int argc, char** argv) {
     }
     std::string firstScreen;
     if (!commandLine.demo.empty() && (firstScreen = game::demoScreenModule(commandLine.demo)).empty()) {
-        std::fprintf(stderr, "plimmets: there is no demo '%s' (there is: views)\n", commandLine.demo.c_str());
+        std::fprintf(stderr, "plimmets: there is no demo '%s' (there is: views, gameover)\n",
+                     commandLine.demo.c_str());
         return 2;
     }
-    auto app = engine::App::create(commandLine);
+    // The display draws by the game's own content settings.
+    auto app =
+        engine::App::create(commandLine, {.content = qv::contentSettingsFromTable(game::contentSettings())});
     if (!app) return 1;
     try {
         game::startup({.servicesFile = commandLine.services,

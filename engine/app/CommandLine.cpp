@@ -31,7 +31,7 @@ const char* CommandLine::usage() {
     return "usage: plimmets [--headless] [--frames N] [--script FILE] [--screenshot FILE]\n"
            "                [--documents DIR] [--temporary DIR] [--resources DIR] [--seed N]\n"
            "                [--platform android|ios|ipad] [--window WxH|1|2|3] [--services FILE]\n"
-           "                [--offline]\n"
+           "                [--offline] [--launch-push TEXT]\n"
            "                [--demo views]\n";
 }
 
@@ -98,6 +98,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             value(cl.services);
         } else if (a == "--demo") {
             value(cl.demo);
+        } else if (a == "--launch-push") {
+            value(cl.launchPush);
         } else {
             cl.errors.push_back("unknown option '" + a + "'");
         }

@@ -14,6 +14,8 @@
 //   --fps                 show the frame-rate overlay
 //   --offline             send nothing: every network request fails at once
 //   --demo NAME           opens a developer's demo scene instead of the home screen
+//   --launch-push TEXT    start as if the player opened the application from a push with that
+//                         text (the library's project template hands it to its push component)
 
 #include <cstdint>
 #include <optional>
@@ -38,6 +40,7 @@ struct CommandLine {
     bool fps = false;
     bool offline = false;
     std::string demo;
+    std::string launchPush;
     bool help = false;
 
     std::vector<std::string> errors;  // one line per problem; the binary prints them and stops

@@ -10,6 +10,10 @@
 //   orientation NAME                 the device turns: portrait, portraitUpsideDown,
 //                                    landscapeLeft, landscapeRight, faceUp or faceDown
 //   suspend | resume                 the application goes to the background and comes back
+//   devicetoken TOKEN                the platform hands over the device's push token
+//   push TEXT                        a push arrives with TEXT (the rest of the line) as its alert
+//   waitnet MS                       frames run until no HTTP request is pending, or until MS
+//                                    milliseconds of real time passed (answers come in real time)
 //   screenshot FILE                  a PNG of the current frame
 //   quit                             the application exits
 // Blank lines and lines starting with # are skipped. A malformed line gives one WARNING and is
@@ -22,13 +26,28 @@
 namespace engine {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Drag, Key, Suspend, Resume, Screenshot, Quit, Touch, Tilt, Orientation };
+    enum class Kind {
+        Wait,
+        Tap,
+        Drag,
+        Key,
+        Suspend,
+        Resume,
+        Screenshot,
+        Quit,
+        Touch,
+        Tilt,
+        Orientation,
+        DeviceToken,
+        Push,
+        WaitNet
+    };
     Kind kind = Kind::Wait;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     double z = -1;    // tilt: gravity along z (x1, y1 hold x and y)
     int touchId = 0;  // touch: the finger; text holds the phase
     double ms = 0;
-    std::string text;  // key name, screenshot file, touch phase or orientation
+    std::string text;  // key name, screenshot file, touch phase, orientation, token or push text
     int line = 0;
 };
 

@@ -1,11 +1,15 @@
 #include "engine/app/ScriptRunner.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Motion.h"
+#include "engine/native/NotificationEvents.h"
+#include "engine/net/Http.h"
 #include "engine/runtime/Runtime.h"
 
 namespace engine {
@@ -23,6 +27,11 @@ void touch(input::TouchPhase phase, double x, double y, int id = kScriptTouchId)
     input::router().inject(e);
 }
 
+double realMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
 void ScriptRunner::beforeFrame(double now) {
@@ -33,6 +42,13 @@ void ScriptRunner::beforeFrame(double now) {
             switch (phase_) {
                 case Phase::Waiting:
                     if (elapsed + 1e-6 < c.ms) return;
+                    break;
+                case Phase::WaitingForNetwork:
+                    if (net::http().pendingCount() > 0 && realMs() - realStart_ < c.ms) {
+                        // The far end is real: give it the time rather than spin through frames.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                        return;
+                    }
                     break;
                 case Phase::Tapping:  // the touch began a frame ago; it ends now
                     touch(input::TouchPhase::ended, c.x1, c.y1);
@@ -99,6 +115,16 @@ bool ScriptRunner::startCommand(const ScriptCommand& c, double now) {
         case K::Resume:
             runtime().resume();
             return true;
+        case K::DeviceToken:
+            native::raiseDeviceToken(c.text);
+            return true;
+        case K::Push:
+            native::raiseRemotePush(c.text);
+            return true;
+        case K::WaitNet:
+            phase_ = Phase::WaitingForNetwork;
+            realStart_ = realMs();
+            return false;  // at least one frame, so that what was just sent goes out
         case K::Screenshot:
             if (backend_) backend_->screenshot(c.text);
             return true;

@@ -21,7 +21,7 @@ class ScriptRunner {
     bool quitRequested() const { return quit_; }
 
   private:
-    enum class Phase { Idle, Waiting, Tapping, Dragging };
+    enum class Phase { Idle, Waiting, Tapping, Dragging, WaitingForNetwork };
     bool startCommand(const ScriptCommand& c, double now);  // false when the command must wait
 
     Script script_;
@@ -29,6 +29,7 @@ class ScriptRunner {
     size_t next_ = 0;
     Phase phase_ = Phase::Idle;
     double phaseStart_ = 0;
+    double realStart_ = 0;  // WaitingForNetwork: real ms when it began
     const ScriptCommand* current_ = nullptr;
     bool quit_ = false;
 };

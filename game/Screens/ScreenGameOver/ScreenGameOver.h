@@ -25,7 +25,8 @@ void registerScreenGameOver();
 
 namespace ScreenGameOver {
 
-// The online services the screen reports to. An absent one prints one WARNING line instead.
+// The online services the screen reports to, in place of the library's own (the rating prompt's
+// when it is loaded). An absent one prints one WARNING line instead.
 struct Services {
     std::function<void(const std::string& event)> logEvent{};                       // analytics
     std::function<void(const std::string& event, double value)> postAchievement{};  // achievements
