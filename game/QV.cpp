@@ -48,12 +48,12 @@ const std::vector<Step>& steps() {
         {"QVUI", nothing},
         {"QVSettingsFile", [] { qv::QVSettings(); }},  // reads its file, merges defaults, saves on suspend
         {"QVLogger", [] { qv::QVLogger::load(); }},    // reads the debug switch
-        {"QVRating", [] { qv::QVRating::init(); }},    // starts its count of days, counts launches
+        {"QVRating", [] { qv::QVRating::init(); }},
         {"QVMoreGames", {}},
         {"QVAds", {}},
-        {"QVAudio", [] { qv::QVAudio::load(); }},             // reads the music and effects switches
-        {"QVPush", [] { qv::QVPush::init(); }},               // listens for the device token and pushes
-        {"QVRegister", [] { qv::QVRegister::register_(); }},  // the loader calls register at once
+        {"QVAudio", [] { qv::QVAudio::load(); }},  // reads the music and effects switches
+        {"QVPush", [] { qv::QVPush::init(); }},
+        {"QVRegister", [] { qv::QVRegister::register_(); }},
         {"QVFB", {}},
         {"QVCredits", [] { qv::QVCredits::shared(); }},  // reads its file
         {"QVStateMachine", nothing},

@@ -7,9 +7,9 @@
 using namespace engine;
 
 TEST(CommandLine, ReadsEveryOption) {
-    auto cl = CommandLine::parse({"--headless", "--frames", "120", "--script", "s.txt", "--screenshot", "o.png",
-                                  "--documents", "/tmp/d", "--seed", "42", "--platform", "ipad", "--window",
-                                  "640x960", "--services", "svc.json", "--offline"});
+    auto cl = CommandLine::parse({"--headless", "--frames", "120", "--script", "s.txt", "--screenshot",
+                                  "o.png", "--documents", "/tmp/d", "--seed", "42", "--platform", "ipad",
+                                  "--window", "640x960", "--services", "svc.json", "--offline"});
     EXPECT_TRUE(cl.errors.empty());
     EXPECT_TRUE(cl.headless);
     EXPECT_EQ(cl.frames, 120);
@@ -29,7 +29,7 @@ TEST(CommandLine, ReadsEveryOption) {
 
 TEST(CommandLine, BadOptionsAreReportedNotGuessed) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--frames", "many"}, {"--frames"}, {"--seed", "-1"}, {"--window", "0"}, {"--window", "axb"},
+        {"--frames", "many"},    {"--frames"},  {"--seed", "-1"}, {"--window", "0"}, {"--window", "axb"},
         {"--platform", "amiga"}, {"--unknown"},
     };
     for (const auto& args : cases) EXPECT_EQ(CommandLine::parse(args).errors.size(), 1u) << args[0];
@@ -44,7 +44,7 @@ TEST(Script, ParsesCommandsAndSkipsMalformedLinesWithOneWarningEach) {
         "drag 40 300 120 300 200\n"
         "key back\n"
         "\n"
-        "tap 1\n"          // too few numbers
+        "tap 1\n"           // too few numbers
         "drag a b c d e\n"  // not numbers
         "dance\n"           // unknown
         "suspend\nresume\n"
@@ -71,4 +71,26 @@ TEST(Script, MissingFileGivesOneWarningAndAnEmptyScript) {
     auto s = Script::load("/nonexistent/script.txt");
     EXPECT_TRUE(s.commands.empty());
     EXPECT_EQ(capture.warnings().size(), 1u);
+}
+
+TEST(Script, PlatformEventsAndNetworkWaits) {
+    log::Capture capture;
+    auto s = Script::parse(
+        "devicetoken 0a1b2c\n"
+        "push   Try Super Game now!  \n"  // the text is the rest of the line
+        "waitnet 3000\n"
+        "devicetoken\n"      // no token
+        "devicetoken a b\n"  // a token is one word
+        "push\n"             // no text
+        "waitnet soon\n");
+    using K = ScriptCommand::Kind;
+    ASSERT_EQ(s.commands.size(), 3u);
+    EXPECT_EQ(s.commands[0].kind, K::DeviceToken);
+    EXPECT_EQ(s.commands[0].text, "0a1b2c");
+    EXPECT_EQ(s.commands[1].kind, K::Push);
+    EXPECT_EQ(s.commands[1].text, "Try Super Game now!");
+    EXPECT_EQ(s.commands[2].kind, K::WaitNet);
+    EXPECT_EQ(s.commands[2].ms, 3000);
+    EXPECT_EQ(capture.warnings().size(), 4u);
+    EXPECT_EQ(CommandLine::parse({"--launch-push", "Try it!"}).launchPush, "Try it!");
 }
