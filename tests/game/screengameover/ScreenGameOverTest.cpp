@@ -5,6 +5,9 @@
 #include "game/Screens/ScreenGameOver/ScreenGameOver.h"
 
 #include "engine/core/Log.h"
+#include "engine/native/RecordingAlerts.h"
+#include "game/QVConfig.h"
+#include "qvlibrary/QVRating.h"
 #include "tests/game/screengameover/ScreenFixture.h"
 
 namespace {
@@ -234,6 +237,29 @@ TEST_F(ScreenGameOver, ReportsThePlayCountToTheRatingPrompt) {
     qv::QVSettings().write("playCount", 62);
     show(classicGame());
     EXPECT_EQ(ratings, (std::vector<std::pair<std::string, int64_t>>{{"playCount", 42}}));
+}
+
+TEST_F(ScreenGameOver, TheRatingPromptComesAtTheConfiguredPlayCounts) {
+    auto alerts = std::make_unique<engine::native::RecordingAlerts>();
+    auto* shown = alerts.get();
+    engine::native::setAlerts(std::move(alerts));
+    game::loadQVConfig(Table());  // the game's own rating configuration
+    qv::QVRating::init();
+    auto services = SG::Services{.logEvent = [](const std::string&) {}};
+    SG::setServices(services);  // the library's rating prompt, not a stand-in
+
+    for (auto [count, prompts] : std::vector<std::pair<int, bool>>{
+             {3, false}, {4, true}, {5, false}, {62, true}, {63, false}, {82, true}}) {
+        qv::QVSettings().write("playCount", count);
+        show(classicGame());
+        ASSERT_EQ(shown->front() != nullptr, prompts) << count;
+        if (!prompts) continue;
+        EXPECT_EQ(shown->front()->title, "Rate Plimmets");
+        ASSERT_TRUE(shown->answer(0));  // "Not now"
+        EXPECT_TRUE(qv::QVRating::state().get("playCount").isNil());
+    }
+    qv::QVRating::unload();
+    engine::native::setAlerts(nullptr);
 }
 
 TEST_F(ScreenGameOver, FormatsTimes) {

@@ -8,7 +8,10 @@
 #include <filesystem>
 
 #include "engine/backend/Backend.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/native/LocalNotifications.h"
+#include "qvlibrary/QVLocalNotifications.h"
 #include "tests/game/screenlevelselection/LevelSelectionFixture.h"
 
 namespace {
@@ -24,6 +27,15 @@ class ScreenSettings : public levelselecttest::LevelSelectionFixture {
   protected:
     void SetUp() override {
         LevelSelectionFixture::SetUp();
+        engine::setWallClock(&clock);
+        auto recording = std::make_unique<engine::native::RecordingLocalNotifications>();
+        notifications = recording.get();
+        engine::native::setLocalNotifications(std::move(recording));
+        qv::setQVConfig(
+            qv::QVLocalNotifications::kConfigName,
+            engine::Table{{game::kBasicLocalNotification, engine::Table{{"alert", "Come back"}}}});
+        qv::QVLocalNotifications::reset();
+        qv::QVLocalNotifications::load();
         standIn(kHost);
         game::registerScreenSettings();
         engine::sceneManager().gotoScene(kHost);
@@ -39,9 +51,18 @@ class ScreenSettings : public levelselecttest::LevelSelectionFixture {
         auto c = centreOf(object);
         tap(c.x, c.y, engine::runtime().frameTime());
     }
+    void TearDown() override {
+        qv::QVLocalNotifications::reset();
+        engine::native::setLocalNotifications(nullptr);
+        engine::setWallClock(nullptr);
+        LevelSelectionFixture::TearDown();
+    }
     static bool stateOf(const std::shared_ptr<qv::QVStateButton::StateButton>& b) {
         return b->currentState().asBoolean();
     }
+
+    engine::FixedWallClock clock{1'800'000'000};
+    engine::native::RecordingLocalNotifications* notifications = nullptr;
 };
 
 TEST_F(ScreenSettings, RowsShowTheStoredSwitches) {
@@ -96,17 +117,22 @@ TEST_F(ScreenSettings, SoundSwitchClicksOnlyWhenEffectsAreOn) {
     EXPECT_EQ(plays(game::kButtonSound1), 1u);
 }
 
-TEST_F(ScreenSettings, AlertsSwitchStoresTheReminderSwitch) {
+TEST_F(ScreenSettings, AlertsSwitchCancelsAndSchedulesTheReminder) {
+    qv::QVLocalNotifications::register_(game::kBasicLocalNotification, 3600.0);
     openSettings();
-    engine::log::Capture log;
     tapOn(*parts().localNotificationsButton);
     EXPECT_EQ(qv::QVSettings().read(game::ScreenSettings::kLocalNotificationsEnabledKey),
               engine::Value(false));
-    EXPECT_TRUE(log.contains("unregisterAll - local notifications is not available"));
+    EXPECT_TRUE(notifications->scheduled().empty());
+    EXPECT_FALSE(qv::QVLocalNotifications::getEnableLocalNotifications());
+
+    clock.advance(600);
     tapOn(*parts().localNotificationsButton);
     EXPECT_EQ(qv::QVSettings().read(game::ScreenSettings::kLocalNotificationsEnabledKey),
               engine::Value(true));
-    EXPECT_TRUE(log.contains("registerIfEnabled - local notifications is not available"));
+    ASSERT_EQ(notifications->scheduled().size(), 1u);  // the weekly reminder, a week from now
+    EXPECT_EQ(notifications->scheduled()[0].name, game::kBasicLocalNotification);
+    EXPECT_EQ(notifications->scheduled()[0].fireAt, 1'800'000'600 + 604800);
     EXPECT_EQ(plays(game::kButtonSound1), 2u);
 
     // The next opening shows what was stored.

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/backend/Backend.h"
+#include "engine/core/Clock.h"
 #include "engine/input/Input.h"
+#include "engine/native/LocalNotifications.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Paths.h"
@@ -14,7 +17,12 @@
 #include "game/Startup.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVCredits.h"
+#include "qvlibrary/QVLocalNotifications.h"
+#include "qvlibrary/QVPush.h"
+#include "qvlibrary/QVRating.h"
+#include "qvlibrary/QVRegister.h"
 #include "qvlibrary/QVSettingsFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -71,4 +79,64 @@ TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront)
     qv::clearQVConfigs();
     paths().reset();
     fs::remove_all(documents);
+}
+
+TEST(Startup, KeepsTheWeeklyReminderAWeekAheadWhileTheSwitchIsOn) {
+    testsupport::TempFolder documents("plimmets-startup-reminder");
+    ASSERT_TRUE(documents.ok());
+    paths().setDocuments(documents.path());
+    paths().setResources(PLIMMETS_BINARY_DIR);
+    qv::QVSettingsFile::resetShared();
+    Runtime::reset();
+    auto backend = Backend::create({.headless = true});
+    ASSERT_TRUE(backend);
+    input::router().reset();
+    input::router().setRoot(backend->stageRef());
+    sceneManager().reset();
+    sceneManager().setRoot(backend->stageRef());
+    game::QV::reset();
+    FixedWallClock clock(1'800'000'000);
+    setWallClock(&clock);
+    auto recording = std::make_unique<native::RecordingLocalNotifications>();
+    auto* platform = recording.get();
+    native::setLocalNotifications(std::move(recording));
+    platform->setBadge(1);
+
+    game::startup({.servicesFile = std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json"});
+    // The loader brought the online components up in its order.
+    for (const char* name : {"QVRating", "QVPush", "QVRegister"}) {
+        const auto& loaded = game::QV::loaded();
+        EXPECT_NE(std::find(loaded.begin(), loaded.end(), name), loaded.end()) << name;
+    }
+    EXPECT_TRUE(qv::QVRating::isLoaded());
+
+    runtime().start();
+    ASSERT_EQ(platform->scheduled().size(), 1u);
+    EXPECT_EQ(platform->scheduled()[0].name, "BasicLocalNotification");
+    EXPECT_EQ(platform->scheduled()[0].alert, "The Plims need you! Come and play!");
+    EXPECT_EQ(platform->scheduled()[0].fireAt, 1'800'000'000 + 604800);
+    EXPECT_EQ(platform->badge(), 0);
+
+    clock.advance(86400);
+    runtime().suspend();
+    runtime().resume();
+    ASSERT_EQ(platform->scheduled().size(), 1u);
+    EXPECT_EQ(platform->scheduled()[0].fireAt, 1'800'086'400 + 604800);
+
+    qv::QVLocalNotifications::setEnableLocalNotifications(false);
+    runtime().suspend();
+    runtime().resume();
+    EXPECT_TRUE(platform->scheduled().empty());
+
+    sceneManager().reset();
+    input::router().reset();
+    native::setLocalNotifications(nullptr);
+    setWallClock(nullptr);
+    qv::QVRating::unload();
+    qv::QVPush::reset();
+    qv::QVRegister::reset();
+    qv::QVLocalNotifications::reset();
+    qv::QVSettingsFile::resetShared();
+    qv::clearQVConfigs();
+    paths().reset();
 }
