@@ -13,15 +13,7 @@
 
 int main(int argc, char** argv) {
     auto commandLine = engine::CommandLine::parse(argc, argv);
-    if (commandLine.help) {
-        std::fputs(engine::CommandLine::usage(), stdout);
-        return 0;
-    }
-    if (!commandLine.errors.empty()) {
-        for (const auto& e : commandLine.errors) std::fprintf(stderr, "plimmets: %s\n", e.c_str());
-        std::fputs(engine::CommandLine::usage(), stderr);
-        return 2;
-    }
+    if (auto code = commandLine.stopEarly("plimmets")) return *code;
     std::string firstScreen;
     if (!commandLine.demo.empty() && (firstScreen = game::demoScreenModule(commandLine.demo)).empty()) {
         std::fprintf(stderr, "plimmets: there is no demo '%s' (there is: views, gameover)\n",

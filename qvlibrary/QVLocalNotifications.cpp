@@ -6,7 +6,6 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Error.h"
-#include "engine/core/Log.h"
 #include "engine/native/LocalNotifications.h"
 #include "engine/runtime/Runtime.h"
 #include "qvlibrary/QVConfigRegistry.h"
@@ -53,11 +52,7 @@ void load() {
     State& s = state();
     if (s.loaded) return;
     s.loaded = true;
-    if (auto config = qvConfig(kConfigName))
-        s.config = *config;
-    else
-        engine::log::warning(std::string("WARNING : QVLocalNotifications : init - ") + kConfigName +
-                             " not found!");
+    s.config = qvConfigOrWarning(kConfigName, "QVLocalNotifications");
     initEnableLocalNotifications();
 }
 

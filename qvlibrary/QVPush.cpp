@@ -85,10 +85,7 @@ void init() {
     State& s = state();
     if (s.loaded) return;
     s.loaded = true;
-    if (auto config = qvConfig(kConfigName))
-        s.config = *config;
-    else
-        engine::log::warning(std::string("WARNING : QVPush : init - ") + kConfigName + " not found!");
+    s.config = qvConfigOrWarning(kConfigName, "QVPush");
     s.events = engine::runtime().addEventListener(engine::native::kNotificationEvent, onNotificationEvent);
     engine::Value unsent = QVSettings().read(kUnsentTokenKey);
     if (unsent.isText() && !unsent.asText().empty()) sendToken(unsent.asText());

@@ -1,6 +1,7 @@
 #include "engine/app/CommandLine.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace engine {
 
@@ -33,6 +34,17 @@ const char* CommandLine::usage() {
            "                [--platform android|ios|ipad] [--window WxH|1|2|3] [--services FILE]\n"
            "                [--offline] [--launch-push TEXT]\n"
            "                [--demo views]\n";
+}
+
+std::optional<int> CommandLine::stopEarly(const char* program) const {
+    if (help) {
+        std::fputs(usage(), stdout);
+        return 0;
+    }
+    if (errors.empty()) return std::nullopt;
+    for (const auto& e : errors) std::fprintf(stderr, "%s: %s\n", program, e.c_str());
+    std::fputs(usage(), stderr);
+    return 2;
 }
 
 CommandLine CommandLine::parse(int argc, char** argv) {

@@ -48,6 +48,10 @@ struct CommandLine {
     static CommandLine parse(const std::vector<std::string>& args);
     static CommandLine parse(int argc, char** argv);
     static const char* usage();
+
+    // For --help, the usage on standard output and 0; for a bad line, each problem after
+    // "<program>: " and the usage on standard error, and 2; nothing when the program goes on.
+    std::optional<int> stopEarly(const char* program) const;
 };
 
 }  // namespace engine

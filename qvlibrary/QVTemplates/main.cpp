@@ -12,15 +12,7 @@
 
 int main(int argc, char** argv) {
     auto commandLine = engine::CommandLine::parse(argc, argv);
-    if (commandLine.help) {
-        std::fputs(engine::CommandLine::usage(), stdout);
-        return 0;
-    }
-    if (!commandLine.errors.empty()) {
-        for (const auto& e : commandLine.errors) std::fprintf(stderr, "qvtemplate: %s\n", e.c_str());
-        std::fputs(engine::CommandLine::usage(), stderr);
-        return 2;
-    }
+    if (auto code = commandLine.stopEarly("qvtemplate")) return *code;
     auto app = engine::App::create(
         commandLine,
         {.title = "Super Game", .content = qv::contentSettingsFromTable(qvtemplate::contentSettings())});

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto word = qv::QVPushLink::linkWord(text, p);
         if (!word) continue;
         const std::string slug = qv::QVPushLink::slug(*word);
-        if (slug.size() != word->size() || slug.find_first_of(" \t\n\r\v\f") != std::string::npos) std::abort();
+        if (slug.size() != word->size() || slug.find_first_of(" \t\n\r\v\f") != std::string::npos)
+            std::abort();
     }
     return 0;
 }

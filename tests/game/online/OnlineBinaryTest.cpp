@@ -5,7 +5,6 @@
 
 #include <ctime>
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/Json.h"
 #include "engine/net/Encoding.h"
@@ -26,14 +25,6 @@ constexpr const char* kRate = "221 296";
 constexpr const char* kPushKey = "release-key-1234567890";
 constexpr const char* kPushSecret = "release-secret-1234567";
 
-Table readJson(const std::string& file) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto decoded = engine::json::decode(ss.str());
-    return decoded.value ? decoded.value->asTable() : Table();
-}
-
 void writeJson(const std::string& file, const Table& table) {
     std::ofstream(file) << engine::json::encode(table).text.value_or("{}");
 }
@@ -50,11 +41,12 @@ class OnlineBinary : public ::testing::Test {
                                        extra);
     }
     std::string settingsFile() const { return documents / "QVSettingsFile.json"; }
-    Table settings() const { return readJson(settingsFile()); }
+    Table settings() const { return testsupport::readJsonFile(settingsFile()); }
 
     // The placeholder services with the fake's addresses in place of the outside ones.
     std::string servicesFor(const testsupport::FakeServicesProcess& fake) {
-        Table services = readJson(std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json");
+        Table services =
+            testsupport::readJsonFile(std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json");
         services.set("shortLinkBaseURL", fake.url("/"));
         services.set("register", Table{{"iOS", fake.url("/plimmets-register")},
                                        {"android", fake.url("/plimmetsand-register")}});
@@ -149,7 +141,7 @@ TEST_F(OnlineBinary, TheReminderIsAWeekAheadUntilTheAlertsSwitchIsOff) {
     const std::string schedule = documents / "localNotifications.json";
     const int64_t before = std::time(nullptr);
     ASSERT_EQ(run("wait 500").status, 0);
-    Table scheduled = readJson(schedule).get("scheduled").asTable();
+    Table scheduled = testsupport::readJsonFile(schedule).get("scheduled").asTable();
     ASSERT_EQ(scheduled.length(), 1);
     const Table reminder = scheduled.get(1).asTable();
     EXPECT_EQ(reminder.text("name"), "BasicLocalNotification");
@@ -159,8 +151,8 @@ TEST_F(OnlineBinary, TheReminderIsAWeekAheadUntilTheAlertsSwitchIsOff) {
 
     // Options, then ALERTS to "no": nothing is scheduled, nor at the next start.
     ASSERT_EQ(run("wait 800\ntap 219 282\nwait 800\ntap 218 265\nwait 300").status, 0);
-    EXPECT_EQ(readJson(schedule).get("scheduled").asTable().length(), 0);
+    EXPECT_EQ(testsupport::readJsonFile(schedule).get("scheduled").asTable().length(), 0);
     EXPECT_EQ(settings().get("kQVLocalNotificationsEnabled"), Value(false));
     ASSERT_EQ(run("wait 500").status, 0);
-    EXPECT_EQ(readJson(schedule).get("scheduled").asTable().length(), 0);
+    EXPECT_EQ(testsupport::readJsonFile(schedule).get("scheduled").asTable().length(), 0);
 }

@@ -5,10 +5,10 @@
 #include "game/Screens/ScreenGameOver/ScreenGameOver.h"
 
 #include "engine/core/Log.h"
-#include "engine/native/RecordingAlerts.h"
 #include "game/QVConfig.h"
 #include "qvlibrary/QVRating.h"
 #include "tests/game/screengameover/ScreenFixture.h"
+#include "tests/support/RecordingNatives.h"
 
 namespace {
 
@@ -240,9 +240,8 @@ TEST_F(ScreenGameOver, ReportsThePlayCountToTheRatingPrompt) {
 }
 
 TEST_F(ScreenGameOver, TheRatingPromptComesAtTheConfiguredPlayCounts) {
-    auto alerts = std::make_unique<engine::native::RecordingAlerts>();
-    auto* shown = alerts.get();
-    engine::native::setAlerts(std::move(alerts));
+    testsupport::RecordingNatives natives;
+    auto* shown = natives.alerts;
     game::loadQVConfig(Table());  // the game's own rating configuration
     qv::QVRating::init();
     auto services = SG::Services{.logEvent = [](const std::string&) {}};
@@ -259,7 +258,6 @@ TEST_F(ScreenGameOver, TheRatingPromptComesAtTheConfiguredPlayCounts) {
         EXPECT_TRUE(qv::QVRating::state().get("playCount").isNil());
     }
     qv::QVRating::unload();
-    engine::native::setAlerts(nullptr);
 }
 
 TEST_F(ScreenGameOver, FormatsTimes) {

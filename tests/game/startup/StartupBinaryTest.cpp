@@ -9,10 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include "engine/core/Json.h"
 #include "tests/support/RunBinary.h"
 
 namespace fs = std::filesystem;
@@ -28,11 +26,7 @@ GameRun runGame(const fs::path& documents, const std::string& extra = "",
 }
 
 engine::Table readJson(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto decoded = engine::json::decode(ss.str());
-    return decoded.value ? decoded.value->asTable() : engine::Table();
+    return testsupport::readJsonFile(file.string());
 }
 
 class StartupBinary : public ::testing::Test {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Clock.h"
@@ -24,24 +23,50 @@
 #include "qvlibrary/QVSettingsFile.h"
 #include "tests/support/TempFolder.h"
 
-namespace fs = std::filesystem;
 using namespace engine;
 
-TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront) {
-    fs::path documents = fs::temp_directory_path() / "plimmets-startup-inprocess";
-    fs::remove_all(documents);
-    paths().setDocuments(documents.string());
-    paths().setResources(PLIMMETS_BINARY_DIR);
-    qv::QVSettingsFile::resetShared();
-    Runtime::reset();
-    auto backend = Backend::create({.headless = true});
-    ASSERT_TRUE(backend);
-    input::router().reset();
-    input::router().setRoot(backend->stageRef());
-    sceneManager().reset();
-    sceneManager().setRoot(backend->stageRef());
-    game::QV::reset();
+namespace {
 
+// Start-up over a fresh documents folder and a headless backend, and everything it brought up
+// taken down again.
+class Startup : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(documents.ok());
+        paths().setDocuments(documents.path());
+        paths().setResources(PLIMMETS_BINARY_DIR);
+        qv::QVSettingsFile::resetShared();
+        Runtime::reset();
+        backend = Backend::create({.headless = true});
+        ASSERT_TRUE(backend);
+        input::router().reset();
+        input::router().setRoot(backend->stageRef());
+        sceneManager().reset();
+        sceneManager().setRoot(backend->stageRef());
+        game::QV::reset();
+    }
+    void TearDown() override {
+        sceneManager().reset();
+        input::router().reset();
+        native::setLocalNotifications(nullptr);
+        setWallClock(nullptr);
+        qv::QVRating::unload();
+        qv::QVPush::reset();
+        qv::QVRegister::reset();
+        qv::QVLocalNotifications::reset();
+        qv::QVSettingsFile::resetShared();
+        qv::clearQVConfigs();
+        paths().reset();
+    }
+
+    testsupport::TempFolder documents{"plimmets-startup-inprocess"};
+    std::unique_ptr<Backend> backend;
+    FixedWallClock clock{1'800'000'000};
+};
+
+}  // namespace
+
+TEST_F(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront) {
     game::startup({.servicesFile = std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json"});
 
     // The loader ran every component in its fixed order, skipping those this build lacks by name.
@@ -72,30 +97,9 @@ TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront)
     EXPECT_TRUE(input::router().dispatchKey({.keyName = "back", .phase = input::KeyPhase::down}));
     EXPECT_FALSE(left);
     EXPECT_FALSE(input::router().dispatchKey({.keyName = "a", .phase = input::KeyPhase::up}));
-
-    sceneManager().reset();
-    input::router().reset();
-    qv::QVSettingsFile::resetShared();
-    qv::clearQVConfigs();
-    paths().reset();
-    fs::remove_all(documents);
 }
 
-TEST(Startup, KeepsTheWeeklyReminderAWeekAheadWhileTheSwitchIsOn) {
-    testsupport::TempFolder documents("plimmets-startup-reminder");
-    ASSERT_TRUE(documents.ok());
-    paths().setDocuments(documents.path());
-    paths().setResources(PLIMMETS_BINARY_DIR);
-    qv::QVSettingsFile::resetShared();
-    Runtime::reset();
-    auto backend = Backend::create({.headless = true});
-    ASSERT_TRUE(backend);
-    input::router().reset();
-    input::router().setRoot(backend->stageRef());
-    sceneManager().reset();
-    sceneManager().setRoot(backend->stageRef());
-    game::QV::reset();
-    FixedWallClock clock(1'800'000'000);
+TEST_F(Startup, KeepsTheWeeklyReminderAWeekAheadWhileTheSwitchIsOn) {
     setWallClock(&clock);
     auto recording = std::make_unique<native::RecordingLocalNotifications>();
     auto* platform = recording.get();
@@ -127,16 +131,4 @@ TEST(Startup, KeepsTheWeeklyReminderAWeekAheadWhileTheSwitchIsOn) {
     runtime().suspend();
     runtime().resume();
     EXPECT_TRUE(platform->scheduled().empty());
-
-    sceneManager().reset();
-    input::router().reset();
-    native::setLocalNotifications(nullptr);
-    setWallClock(nullptr);
-    qv::QVRating::unload();
-    qv::QVPush::reset();
-    qv::QVRegister::reset();
-    qv::QVLocalNotifications::reset();
-    qv::QVSettingsFile::resetShared();
-    qv::clearQVConfigs();
-    paths().reset();
 }

@@ -7,13 +7,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/native/NotificationEvents.h"
-#include "engine/native/RecordingAlerts.h"
-#include "engine/native/UrlOpener.h"
 #include "engine/net/Encoding.h"
 #include "engine/net/Http.h"
 #include "engine/net/Services.h"
 #include "qvlibrary/QVPushLink.h"
 #include "tests/support/FakeServices.h"
+#include "tests/support/RecordingNatives.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -30,19 +29,15 @@ class QVPushTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(world.open({.documents = "plimmets-push", .settings = true}, stage));
-        auto a = std::make_unique<engine::native::RecordingAlerts>();
-        alerts = a.get();
-        engine::native::setAlerts(std::move(a));
-        auto o = std::make_unique<engine::native::RecordingUrlOpener>();
-        opener = o.get();
-        engine::native::setUrlOpener(std::move(o));
+        natives = std::make_unique<testsupport::RecordingNatives>();
+        alerts = natives->alerts;
+        opener = natives->opener;
         engine::net::resetServiceReports();
     }
     void TearDown() override {
         qv::QVPush::reset();
         engine::net::http().cancelAll();
-        engine::native::setAlerts(nullptr);
-        engine::native::setUrlOpener(nullptr);
+        natives.reset();
         world.close();
     }
     void configure(Table extra = {}, std::string apiBaseURL = "https://push.example.invalid") {
@@ -61,6 +56,7 @@ class QVPushTest : public ::testing::Test {
 
     testsupport::TestWorld world;
     std::shared_ptr<engine::Stage> stage;
+    std::unique_ptr<testsupport::RecordingNatives> natives;
     engine::native::RecordingAlerts* alerts = nullptr;
     engine::native::RecordingUrlOpener* opener = nullptr;
 };

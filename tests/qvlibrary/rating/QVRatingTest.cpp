@@ -9,9 +9,8 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Error.h"
-#include "engine/native/RecordingAlerts.h"
-#include "engine/native/UrlOpener.h"
 #include "qvlibrary/QVDevices.h"
+#include "tests/support/RecordingNatives.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -43,17 +42,13 @@ class QVRatingTest : public ::testing::Test {
         tzset();
         ASSERT_NO_FATAL_FAILURE(world.open({.documents = "plimmets-rating", .settings = true}, stage));
         engine::setWallClock(&clock);
-        auto a = std::make_unique<engine::native::RecordingAlerts>();
-        alerts = a.get();
-        engine::native::setAlerts(std::move(a));
-        auto o = std::make_unique<engine::native::RecordingUrlOpener>();
-        opener = o.get();
-        engine::native::setUrlOpener(std::move(o));
+        natives = std::make_unique<testsupport::RecordingNatives>();
+        alerts = natives->alerts;
+        opener = natives->opener;
     }
     void TearDown() override {
         R::unload();
-        engine::native::setAlerts(nullptr);
-        engine::native::setUrlOpener(nullptr);
+        natives.reset();
         engine::setWallClock(nullptr);
         qv::setPlatformOverride("");
         qv::loadDevices();
@@ -78,6 +73,7 @@ class QVRatingTest : public ::testing::Test {
     testsupport::TestWorld world;
     std::shared_ptr<engine::Stage> stage;
     engine::FixedWallClock clock{kNow};
+    std::unique_ptr<testsupport::RecordingNatives> natives;
     engine::native::RecordingAlerts* alerts = nullptr;
     engine::native::RecordingUrlOpener* opener = nullptr;
 };

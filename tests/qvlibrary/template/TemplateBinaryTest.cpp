@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/Json.h"
 #include "tests/support/RunBinary.h"
@@ -16,14 +15,6 @@ namespace {
 
 using engine::Table;
 using engine::Value;
-
-Table readJson(const std::string& file) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto decoded = engine::json::decode(ss.str());
-    return decoded.value ? decoded.value->asTable() : Table();
-}
 
 // The colour at a point of a 320 x 480 screenshot, as 0xRRGGBB.
 uint32_t colourAt(const std::string& png, int x, int y) {
@@ -60,11 +51,12 @@ TEST_F(Template, StartsHeadlessAndShowsItsFirstScreen) {
     EXPECT_EQ(colourAt(shot, 160, 150), 0xFCFAF5u);  // its card
     EXPECT_EQ(colourAt(shot, 160, 285), 0xFCFAF5u);
 
-    const Table settings = readJson(documents / "QVSettingsFile.json");
+    const Table settings = testsupport::readJsonFile(documents / "QVSettingsFile.json");
     EXPECT_EQ(settings.get("totalPlay"), Value(0));  // the template's own defaults
     EXPECT_EQ(settings.get("firstPlay"), Value(true));
     EXPECT_EQ(settings.get("kQVRatingStatus").asTable().get("kEventUses"), Value(1));
-    const Table scheduled = readJson(documents / "localNotifications.json").get("scheduled").asTable();
+    const Table scheduled =
+        testsupport::readJsonFile(documents / "localNotifications.json").get("scheduled").asTable();
     ASSERT_EQ(scheduled.length(), 1);
     EXPECT_EQ(scheduled.get(1).asTable().text("alert"), "Super Game misses you! Come back and play!");
 }

@@ -9,8 +9,8 @@
 using engine::Table;
 
 TEST(QVContentSettings, TheGamesTableIsWhatTheDisplayDrawsBy) {
-    Table content{{"width", 320}, {"height", 480}, {"scale", "letterbox"}, {"xAlign", "center"},
-                  {"yAlign", "center"}, {"fps", 60}};
+    Table content{{"width", 320},       {"height", 480},      {"scale", "letterbox"},
+                  {"xAlign", "center"}, {"yAlign", "center"}, {"fps", 60}};
     // Written in any order; the variants come out from the smallest scale up.
     content.set("imageSuffix", Table{{"-ipadhd", 4}, {"-ipad", 1.5}});
     content.set("imageFactor", Table{{"-ipad", 2}, {"-ipadhd", 4}});
