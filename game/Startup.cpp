@@ -69,8 +69,8 @@ bool captureBackKeyInstalled() {
 }
 
 void startup(const StartupParams& params) {
-    (void)contentSettings();  // the content settings, as the program's own code reads them (main.cpp
-                              // has handed them to the display)
+    // The content settings, as the program's own code reads them; main.cpp handed them to the display.
+    (void)contentSettings();
 
     loadQVConfig(loadServices(servicesFile(params.servicesFile)));
     QV::setOptions({.seed = params.seed, .platform = params.platform});
