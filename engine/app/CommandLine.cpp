@@ -33,7 +33,7 @@ const char* CommandLine::usage() {
            "                [--documents DIR] [--temporary DIR] [--resources DIR] [--seed N]\n"
            "                [--platform android|ios|ipad] [--window WxH|1|2|3] [--services FILE]\n"
            "                [--offline] [--launch-push TEXT]\n"
-           "                [--demo views]\n";
+           "                [--demo views|gameover]\n";
 }
 
 std::optional<int> CommandLine::stopEarly(const char* program) const {
