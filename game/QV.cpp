@@ -9,6 +9,9 @@
 #include "qvlibrary/QVCredits.h"
 #include "qvlibrary/QVDevices.h"
 #include "qvlibrary/QVLogger.h"
+#include "qvlibrary/QVPush.h"
+#include "qvlibrary/QVRating.h"
+#include "qvlibrary/QVRegister.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
 #include "qvlibrary/QVStage.h"
@@ -46,12 +49,12 @@ const std::vector<Step>& steps() {
         {"QVUI", nothing},
         {"QVSettingsFile", [] { qv::QVSettings(); }},  // reads its file, merges defaults, saves on suspend
         {"QVLogger", [] { qv::QVLogger::load(); }},    // reads the debug switch
-        {"QVRating", {}},
+        {"QVRating", [] { qv::QVRating::init(); }},
         {"QVMoreGames", nothing},
         {"QVAds", {}},
         {"QVAudio", [] { qv::QVAudio::load(); }},  // reads the music and effects switches
-        {"QVPush", {}},
-        {"QVRegister", {}},
+        {"QVPush", [] { qv::QVPush::init(); }},
+        {"QVRegister", [] { qv::QVRegister::register_(); }},
         {"QVFB", {}},
         {"QVCredits", [] { qv::QVCredits::shared(); }},  // reads its file
         {"QVStateMachine", nothing},

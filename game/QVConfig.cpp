@@ -1,14 +1,10 @@
 #include "game/QVConfig.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include <cstdio>
 
-#include "engine/core/Json.h"
-#include "engine/core/Log.h"
-#include "engine/storage/Files.h"
-#include "engine/storage/Paths.h"
 #include "game/Constants.h"
 #include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/QVServicesSettings.h"
 
 namespace game {
 
@@ -32,34 +28,13 @@ Table achievement(const char* id, const char* event, double value, const std::st
 }  // namespace
 
 std::string servicesFile(const std::string& commandLineFile) {
-    if (!commandLineFile.empty()) return commandLineFile;
-    if (const char* env = std::getenv("PLIMMETS_SERVICES"); env && *env) return env;
-    namespace fs = std::filesystem;
-    fs::path resources = engine::paths().resources();
-    for (const char* name : {"settings/services.json", "settings/services.example.json"}) {
-        std::error_code ec;
-        if (fs::exists(resources / name, ec)) return (resources / name).string();
-    }
-    return {};
+    return qv::findServicesSettings(
+        {.commandLineFile = commandLineFile,
+         .candidates = {"settings/services.json", "settings/services.example.json"}});
 }
 
 Table loadServices(const std::string& path) {
-    if (path.empty()) {
-        engine::log::warning("WARNING : QVConfig : loadServices - no services settings file found");
-        return Table();
-    }
-    auto text = engine::files::read(path);
-    if (!text) {
-        engine::log::warning("WARNING : QVConfig : loadServices - cannot read " + path);
-        return Table();
-    }
-    auto decoded = engine::json::decode(*text);
-    // A JSON array decodes to a list; only an object holds named settings.
-    if (!decoded.value || !decoded.value->isTable() || decoded.value->asTable().length() > 0) {
-        engine::log::warning("WARNING : QVConfig : loadServices - " + path + " is not a JSON object");
-        return Table();
-    }
-    return decoded.value->asTable();
+    return qv::loadServicesSettings(path, "QVConfig");
 }
 
 Table soundTable() {
@@ -117,7 +92,9 @@ void loadQVConfig(const Table& services) {
                                   {"appstoreID", appstoreID},
                                   {"androidBundle", androidBundle},
                                   {"libPath", "qvlibrary."},
-                                  {"libAssetsFolder", "qvlibrary/QVAssets/"}});
+                                  {"libAssetsFolder", "qvlibrary/QVAssets/"},
+                                  // the maker's short-link address, the base of links made from pushes
+                                  {"shortLinkBaseURL", services.text("shortLinkBaseURL")}});
 
     Table analytics = section(services, "analytics");
     setQVConfig("configQVAnalytics",
@@ -173,15 +150,16 @@ void loadQVConfig(const Table& services) {
 
     Table push = section(services, "push");
     Table pair = section(push, debug ? "debug" : "release");
-    setQVConfig("configQVPush",
-                Table{{"appKey", pair.text("appKey")}, {"appSecret", pair.text("appSecret")}});
+    setQVConfig("configQVPush", Table{{"appKey", pair.text("appKey")},
+                                      {"appSecret", pair.text("appSecret")},
+                                      {"apiBaseURL", push.text("apiBaseURL")}});
 
     Table ads = section(services, "ads");
     setQVConfig("configQVAds", Table{{"urliOS", ads.text("urliOS")}, {"urlAndroid", ads.text("urlAndroid")}});
 
     Table notification{{"alert", "The Plims need you! Come and play!"}, {"badge", 1}, {"sound", "default"}};
     Table notifications;
-    notifications.set("BasicLocalNotification", notification);
+    notifications.set(kBasicLocalNotification, notification);
     setQVConfig("configQVLocalNotifications", notifications);
 
     const std::string base = services.text("achievementsBaseURL");

@@ -22,6 +22,10 @@ inline constexpr Name kLevelFinishedEvent = "LevelFinishedEvent";
 inline constexpr Name kLevelUpEvent = "LevelUpEvent";
 inline constexpr Name kComboEvent = "kComboEvent";
 
+// The weekly reminder: its configured local notification, and how far ahead it is kept.
+inline constexpr Name kBasicLocalNotification = "BasicLocalNotification";
+inline constexpr double kReminderDelaySeconds = 604800;  // seven days
+
 // Sound groups and keys.
 inline constexpr Name kGeneralSoundGroup = "generalSoundGroup";
 inline constexpr Name kGameSoundGroup = "gameSoundGroup";

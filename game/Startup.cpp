@@ -24,12 +24,18 @@
 #include "game/config.h"
 #include "game/fixture1.h"
 #include "qvlibrary/QVDebug.h"
+#include "qvlibrary/QVLocalNotifications.h"
 
 namespace game {
 
 namespace {
 
 engine::Connection& captureBackKeyConnection() {
+    static engine::Connection connection;
+    return connection;
+}
+
+engine::Connection& lifecycleConnection() {
     static engine::Connection connection;
     return connection;
 }
@@ -76,7 +82,8 @@ bool captureBackKeyInstalled() {
 }
 
 void startup(const StartupParams& params) {
-    (void)contentSettings();  // the content settings, as the program's own code reads them
+    // The content settings, as the program's own code reads them; main.cpp handed them to the display.
+    (void)contentSettings();
 
     const engine::Table services = loadServices(servicesFile(params.servicesFile));
     loadQVConfig(services);
@@ -91,6 +98,7 @@ void startup(const StartupParams& params) {
     installCaptureBackKey();
     // Alerts speak in the game's own font.
     engine::native::alertStyle() = {.font = Style::defaultFont(), .boldFont = Style::defaultFont() + ":bold"};
+    qv::QVLocalNotifications::load();
 
     registerScreens();
     auto& scenes = engine::sceneManager();
@@ -98,6 +106,9 @@ void startup(const StartupParams& params) {
     scenes.gotoScene(params.firstScreen.empty() ? firstScreenModule() : params.firstScreen);
 
     applyFixture1();
+    // At every start and resume: no badge, and the one reminder a week from that moment.
+    lifecycleConnection() =
+        qv::QVLocalNotifications::rescheduleAtLaunch(kBasicLocalNotification, kReminderDelaySeconds, true);
 }
 
 }  // namespace game

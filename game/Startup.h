@@ -2,7 +2,9 @@
 // Start-up: brings the game up in its fixed order, once per launch, after the application runner
 // has opened the backend: constants and content settings, the library configuration, the library
 // loader, the level records and the global game-levels manager, the back-key swallower, the scene
-// manager (purging on every change) and the first screen, then the one-off data fix.
+// manager (purging on every change) and the first screen, then the one-off data fix, and last the
+// listener that clears the badge and moves the weekly reminder a week ahead at every start and
+// resume (while the player's switch is on).
 
 #include <cstdint>
 #include <optional>

@@ -8,24 +8,21 @@
 #include "engine/core/Error.h"
 #include "game/Demos/ScreenViewsDemo.h"
 #include "game/Startup.h"
+#include "game/config.h"
+#include "qvlibrary/QVContentSettings.h"
 
 int main(int argc, char** argv) {
     auto commandLine = engine::CommandLine::parse(argc, argv);
-    if (commandLine.help) {
-        std::fputs(engine::CommandLine::usage(), stdout);
-        return 0;
-    }
-    if (!commandLine.errors.empty()) {
-        for (const auto& e : commandLine.errors) std::fprintf(stderr, "plimmets: %s\n", e.c_str());
-        std::fputs(engine::CommandLine::usage(), stderr);
-        return 2;
-    }
+    if (auto code = commandLine.stopEarly("plimmets")) return *code;
     std::string firstScreen;
     if (!commandLine.demo.empty() && (firstScreen = game::demoScreenModule(commandLine.demo)).empty()) {
-        std::fprintf(stderr, "plimmets: there is no demo '%s' (there is: views)\n", commandLine.demo.c_str());
+        std::fprintf(stderr, "plimmets: there is no demo '%s' (there is: views, gameover)\n",
+                     commandLine.demo.c_str());
         return 2;
     }
-    auto app = engine::App::create(commandLine);
+    // The display draws by the game's own content settings.
+    auto app =
+        engine::App::create(commandLine, {.content = qv::contentSettingsFromTable(game::contentSettings())});
     if (!app) return 1;
     try {
         game::startup({.servicesFile = commandLine.services,

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "engine/core/Log.h"
+
 namespace qv {
 
 namespace {
@@ -19,6 +21,13 @@ std::optional<engine::Table> qvConfig(std::string_view name) {
     auto it = r.find(name);
     if (it == r.end()) return std::nullopt;
     return it->second;
+}
+
+engine::Table qvConfigOrWarning(std::string_view name, std::string_view component) {
+    if (auto table = qvConfig(name)) return *table;
+    engine::log::warning("WARNING : " + std::string(component) + " : init - " + std::string(name) +
+                         " not found!");
+    return engine::Table();
 }
 
 void setQVConfig(std::string_view name, engine::Table table) {

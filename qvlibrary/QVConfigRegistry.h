@@ -13,6 +13,9 @@ namespace qv {
 
 // The table set under name, or nothing when the game defined none.
 std::optional<engine::Table> qvConfig(std::string_view name);
+// The table set under name; without one, an empty table and the line
+// "WARNING : <component> : init - <name> not found!" (a component that goes on without it).
+engine::Table qvConfigOrWarning(std::string_view name, std::string_view component);
 void setQVConfig(std::string_view name, engine::Table table);
 void removeQVConfig(std::string_view name);
 // Forgets every table (tests).

@@ -12,6 +12,7 @@
 #include "engine/input/BackendInput.h"
 #include "engine/input/Input.h"
 #include "engine/input/Motion.h"
+#include "engine/native/LocalNotifications.h"
 #include "engine/native/NativeServices.h"
 #include "engine/net/Http.h"
 #include "engine/runtime/Runtime.h"
@@ -120,6 +121,8 @@ bool App::iterate() {
     input::RouterSink sink(applyLifecycle);
     backend_->pollEvents(sink);
     if (runtime().quitRequested()) return false;
+    // Also while suspended: a reminder is for a player who is away.
+    native::localNotifications().deliverDue();
     Runtime& rt = runtime();
     if (rt.virtualClock()) {
         rt.advanceFrames(1);

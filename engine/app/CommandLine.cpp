@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <functional>
+#include <cstdio>
 
 namespace engine {
 
@@ -118,7 +119,8 @@ const std::vector<Option>& options() {
         {"--services", "FILE", into(&CommandLine::services)},
         {"--offline", "", flag(&CommandLine::offline)},
         {"--fps", "", flag(&CommandLine::fps)},
-        {"--demo", "views", into(&CommandLine::demo)},
+        {"--demo", "views|gameover", into(&CommandLine::demo)},
+        {"--launch-push", "TEXT", into(&CommandLine::launchPush)},
     };
     return table;
 }
@@ -143,6 +145,17 @@ const char* CommandLine::usage() {
         return out + "\n";
     }();
     return text.c_str();
+}
+
+std::optional<int> CommandLine::stopEarly(const char* program) const {
+    if (help) {
+        std::fputs(usage(), stdout);
+        return 0;
+    }
+    if (errors.empty()) return std::nullopt;
+    for (const auto& e : errors) std::fprintf(stderr, "%s: %s\n", program, e.c_str());
+    std::fputs(usage(), stderr);
+    return 2;
 }
 
 CommandLine CommandLine::parse(int argc, char** argv) {

@@ -15,6 +15,8 @@
 //   --fps                 show the frame-rate overlay
 //   --offline             send nothing: every network request fails at once
 //   --demo NAME           opens a developer's demo scene instead of the home screen
+//   --launch-push TEXT    start as if the player opened the application from a push with that
+//                         text (the library's project template hands it to its push component)
 //   --help, -h            the usage text
 // A new option is one field here and one row in the table.
 
@@ -41,6 +43,7 @@ struct CommandLine {
     bool fps = false;
     bool offline = false;
     std::string demo;
+    std::string launchPush;
     bool help = false;
 
     std::vector<std::string> errors;  // one line per problem; the binary prints them and stops
@@ -49,6 +52,10 @@ struct CommandLine {
     static CommandLine parse(int argc, char** argv);
     // Every option the parser accepts, with the values it accepts.
     static const char* usage();
+
+    // For --help, the usage on standard output and 0; for a bad line, each problem after
+    // "<program>: " and the usage on standard error, and 2; nothing when the program goes on.
+    std::optional<int> stopEarly(const char* program) const;
 };
 
 }  // namespace engine

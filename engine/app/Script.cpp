@@ -18,6 +18,18 @@ bool number(const std::string& s, double& out) {
     return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
+// The line after its first word, without the blanks around it.
+std::string restOfLine(std::string_view line) {
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    size_t i = 0;
+    while (i < line.size() && isBlank(line[i])) ++i;
+    while (i < line.size() && !isBlank(line[i])) ++i;
+    while (i < line.size() && isBlank(line[i])) ++i;
+    size_t end = line.size();
+    while (end > i && isBlank(line[end - 1])) --end;
+    return std::string(line.substr(i, end - i));
+}
+
 std::vector<std::string> words(std::string_view line) {
     std::vector<std::string> out;
     std::istringstream in{std::string(line)};
@@ -88,6 +100,14 @@ Script Script::parse(std::string_view text) {
             c.kind = ScriptCommand::Kind::Orientation;
             ok = w.size() == 2 && input::isOrientationName(w[1]);
             if (ok) c.text = w[1];
+        } else if (verb == "devicetoken") {
+            c.kind = ScriptCommand::Kind::DeviceToken;
+            ok = w.size() == 2;
+            if (ok) c.text = w[1];
+        } else if (verb == "push") {
+            c.kind = ScriptCommand::Kind::Push;
+            c.text = restOfLine(line);
+            ok = !c.text.empty();
         } else if (verb == "screenshot") {
             c.kind = ScriptCommand::Kind::Screenshot;
             ok = w.size() == 2;

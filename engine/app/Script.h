@@ -12,6 +12,8 @@
 //   orientation NAME                 the device turns: portrait, portraitUpsideDown,
 //                                    landscapeLeft, landscapeRight, faceUp or faceDown
 //   suspend | resume                 the application goes to the background and comes back
+//   devicetoken TOKEN                the platform hands over the device's push token
+//   push TEXT                        a push arrives with TEXT (the rest of the line) as its alert
 //   screenshot FILE                  a PNG of the current frame
 //   quit                             the application exits
 // Blank lines and lines starting with # are skipped. A malformed line gives one WARNING and is
@@ -38,14 +40,16 @@ struct ScriptCommand {
         Quit,
         Touch,
         Tilt,
-        Orientation
+        Orientation,
+        DeviceToken,
+        Push
     };
     Kind kind = Kind::Wait;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     double z = -1;    // tilt: gravity along z (x1, y1 hold x and y)
     int touchId = 0;  // touch: the finger; text holds the phase
     double ms = 0;
-    std::string text;  // key name, screenshot file, touch phase or orientation
+    std::string text;  // key name, screenshot file, touch phase, orientation, token or push text
     int line = 0;
 };
 

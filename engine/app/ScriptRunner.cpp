@@ -1,12 +1,14 @@
 #include "engine/app/ScriptRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Motion.h"
+#include "engine/native/NotificationEvents.h"
 #include "engine/net/Http.h"
 #include "engine/runtime/Runtime.h"
 
@@ -115,6 +117,12 @@ bool ScriptRunner::startCommand(const ScriptCommand& c, double now) {
             return true;
         case K::Resume:
             runtime().resume();
+            return true;
+        case K::DeviceToken:
+            native::raiseDeviceToken(c.text);
+            return true;
+        case K::Push:
+            native::raiseRemotePush(c.text);
             return true;
         case K::Screenshot:
             // A review run that silently lost its pictures would look like a good one.

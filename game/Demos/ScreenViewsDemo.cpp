@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
+#include "game/Demos/GameOverDemo.h"
 #include "game/Screens/Style.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVUtil.h"
@@ -196,6 +197,7 @@ const Parts* parts() {
 }  // namespace ScreenViewsDemo
 
 std::string demoScreenModule(const std::string& name) {
+    if (name == "gameover") return registerGameOverDemo();
     if (name != "views") return {};
     auto& scenes = engine::sceneManager();
     if (!scenes.hasScene(viewsDemoModule)) {

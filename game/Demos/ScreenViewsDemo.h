@@ -16,8 +16,8 @@ namespace game {
 
 inline constexpr Name viewsDemoModule = "Demos.ScreenViewsDemo";
 
-// The module path of the demo of that name ("views"), registered on first use; "" for a name
-// that is no demo.
+// The module path of the demo of that name ("views", "gameover": GameOverDemo.h), registered on
+// first use; "" for a name that is no demo.
 std::string demoScreenModule(const std::string& name);
 
 namespace ScreenViewsDemo {

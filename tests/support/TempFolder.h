@@ -1,32 +1,22 @@
 #pragma once
-// A fresh private folder under the system's temporary folder for one test, removed with everything
-// in it when the object goes.
+// TempDir with paths as plain text, for tests that hand them straight to the engine's string APIs.
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
+
+#include "tests/support/TempDir.h"
 
 namespace testsupport {
 
 class TempFolder {
   public:
-    explicit TempFolder(const std::string& prefix = "plimmets-test") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    explicit TempFolder(const std::string& prefix = "plimmets-test") : dir_(prefix), path_(dir_.str()) {}
 
-    bool ok() const { return !path_.empty(); }
+    bool ok() const { return static_cast<bool>(dir_); }
     const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    std::string operator/(const std::string& name) const { return dir_.file(name); }
 
   private:
+    TempDir dir_;
     std::string path_;
 };
 

@@ -32,13 +32,16 @@ engine::Table ScreenGame::gameOverParameters(const engine::ValueList& values) {
     return params;
 }
 
-void ScreenGame::sceneCreated(const engine::SceneEvent&) {
-    loadGameSoundGroup(kGameSoundGroup);
-
+void ScreenGame::countPlay() {
     auto& settings = qv::QVSettings();
     const engine::Value stored = settings.read(kPlayCountKey);
     const double count = stored.isNumber() ? stored.asNumber() : 0;
     settings.write(kPlayCountKey, count + 1);
+}
+
+void ScreenGame::sceneCreated(const engine::SceneEvent&) {
+    loadGameSoundGroup(kGameSoundGroup);
+    countPlay();
 
     const GameConfiguration& configuration = GameConfiguration::create();
     // The display first, so that it hears what the controller sends while it sets itself up.

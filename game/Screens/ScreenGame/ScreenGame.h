@@ -32,6 +32,8 @@ class ScreenGame : public engine::Screen {
     void overlayOpened(const engine::SceneEvent& e) override;
     void overlayClosed(const engine::SceneEvent& e) override;
 
+    // Adds one to the stored play count (an absent count is 0), as every game does when it starts.
+    static void countPlay();
     // The game-over parameters for the values of "kGameOverNotification", in its order.
     static engine::Table gameOverParameters(const engine::ValueList& values);
 

@@ -20,6 +20,7 @@
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVGameLevelsManager.h"
+#include "qvlibrary/QVRating.h"
 #include "qvlibrary/QVScoreNormalizer.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
@@ -339,6 +340,8 @@ void entered(const Table& rawParams) {
     const auto playCount = engine::toInteger(finite(qv::QVSettings().read("playCount")));
     if (services().logRatingEvent)
         services().logRatingEvent("playCount", SG::ratingPlayCount(playCount));
+    else if (qv::QVRating::isLoaded())
+        qv::QVRating::logEvent("playCount", static_cast<double>(SG::ratingPlayCount(playCount)));
     else
         unavailable("logEvent", "rating");
 

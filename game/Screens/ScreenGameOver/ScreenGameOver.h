@@ -25,8 +25,9 @@ void registerScreenGameOver();
 
 namespace ScreenGameOver {
 
-// The online services the screen reports to (analytics goes to the library's). An absent one
-// prints one WARNING line instead.
+// The online services the screen reports to, in place of the library's own (analytics always goes
+// to the library's; the rating prompt's when it is loaded). An absent one prints one WARNING line
+// instead.
 struct Services {
     std::function<void(const std::string& event, double value)> postAchievement{};  // achievements
     std::function<void(const std::string& event, int64_t count)> logRatingEvent{};  // rating prompt

@@ -15,6 +15,7 @@
 #include "game/Screens/Style.h"
 #include "game/Sprites/SpriteBlock.h"
 #include "qvlibrary/QVAudio.h"
+#include "qvlibrary/QVLocalNotifications.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
 #include "qvlibrary/QVTransitionImproved.h"
@@ -53,13 +54,6 @@ void breathe(const engine::DisplayObjectRef& object, double time, double a, doub
     if (visit().tweens) scaleLoop(*visit().tweens, object, time, a, b);
 }
 
-// The weekly reminder's switch. The reminder itself is scheduled by a component this build
-// lacks, so only the stored switch changes.
-bool localNotificationsEnabled() {
-    engine::Value v = qv::QVSettings().read(ScreenSettings::kLocalNotificationsEnabledKey);
-    return v.isBoolean() ? v.asBoolean() : true;
-}
-
 // Moves the switch to its other state and answers the new state's value.
 bool flip(const std::shared_ptr<qv::QVStateButton::StateButton>& button) {
     if (!button) return false;
@@ -83,12 +77,12 @@ void toggleSFX() {
 
 void toggleLocalNotifications() {
     bool on = flip(mutableParts().localNotificationsButton);
-    qv::QVSettings().write(ScreenSettings::kLocalNotificationsEnabledKey, on);
+    qv::QVLocalNotifications::setEnableLocalNotifications(on);
     audio().playSound(kButtonSound1);
-    engine::log::warning(on ? "WARNING : ScreenSettings : toggleLocalNotifications - registerIfEnabled - "
-                              "local notifications is not available"
-                            : "WARNING : ScreenSettings : toggleLocalNotifications - unregisterAll - "
-                              "local notifications is not available");
+    if (on)
+        qv::QVLocalNotifications::registerIfEnabled(kBasicLocalNotification, kReminderDelaySeconds);
+    else
+        qv::QVLocalNotifications::unregisterAll();
 }
 
 // Lays a touch swallower over the view so that nothing reacts while it fades out.
@@ -214,8 +208,8 @@ void build(Group& view) {
 
     parts.rows[0] = addRow(view, "MUSIC:", 25, 120, audio().getEnableBgm(), toggleBGM, parts.bgmButton);
     parts.rows[1] = addRow(view, "SOUND:", 25, 195, audio().getEnableSfx(), toggleSFX, parts.sfxButton);
-    parts.rows[2] = addRow(view, "ALERTS:", 23, 270, localNotificationsEnabled(), toggleLocalNotifications,
-                           parts.localNotificationsButton);
+    parts.rows[2] = addRow(view, "ALERTS:", 23, 270, qv::QVLocalNotifications::getEnableLocalNotifications(),
+                           toggleLocalNotifications, parts.localNotificationsButton);
 }
 
 void stop() {

@@ -134,3 +134,25 @@ TEST(CommandLine, UsageListsExactlyWhatIsAccepted) {
              {"--window", "9"}, {"--window", "31x480"}, {"--platform", "windows"}})
         EXPECT_EQ(CommandLine::parse(beyond).errors.size(), 1u) << beyond[1];
 }
+
+TEST(Script, PlatformEventsAndNetworkWaits) {
+    log::Capture capture;
+    auto s = Script::parse(
+        "devicetoken 0a1b2c\n"
+        "push   Try Super Game now!  \n"  // the text is the rest of the line
+        "waitnet 3000\n"
+        "devicetoken\n"      // no token
+        "devicetoken a b\n"  // a token is one word
+        "push\n"             // no text
+        "waitnet soon\n");
+    using K = ScriptCommand::Kind;
+    ASSERT_EQ(s.commands.size(), 3u);
+    EXPECT_EQ(s.commands[0].kind, K::DeviceToken);
+    EXPECT_EQ(s.commands[0].text, "0a1b2c");
+    EXPECT_EQ(s.commands[1].kind, K::Push);
+    EXPECT_EQ(s.commands[1].text, "Try Super Game now!");
+    EXPECT_EQ(s.commands[2].kind, K::WaitNet);
+    EXPECT_EQ(s.commands[2].ms, 3000);
+    EXPECT_EQ(capture.warnings().size(), 4u);
+    EXPECT_EQ(CommandLine::parse({"--launch-push", "Try it!"}).launchPush, "Try it!");
+}

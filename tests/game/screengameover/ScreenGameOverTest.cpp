@@ -6,6 +6,9 @@
 
 #include "engine/core/Log.h"
 #include "tests/game/screengameover/GameOverFixture.h"
+#include "game/QVConfig.h"
+#include "qvlibrary/QVRating.h"
+#include "tests/support/RecordingNatives.h"
 
 namespace {
 
@@ -171,6 +174,27 @@ TEST_F(ScreenGameOver, ReportsThePlayCountToTheRatingPrompt) {
     qv::QVSettings().write("playCount", 62);
     show(classicGame());
     EXPECT_EQ(ratings, (std::vector<std::pair<std::string, int64_t>>{{"playCount", 42}}));
+}
+
+TEST_F(ScreenGameOver, TheRatingPromptComesAtTheConfiguredPlayCounts) {
+    testsupport::RecordingNatives natives;
+    auto* shown = natives.alerts;
+    game::loadQVConfig(Table());  // the game's own rating configuration
+    qv::QVRating::init();
+    auto services = SG::Services{};
+    SG::setServices(services);  // the library's rating prompt, not a stand-in
+
+    for (auto [count, prompts] : std::vector<std::pair<int, bool>>{
+             {3, false}, {4, true}, {5, false}, {62, true}, {63, false}, {82, true}}) {
+        qv::QVSettings().write("playCount", count);
+        show(classicGame());
+        ASSERT_EQ(shown->front() != nullptr, prompts) << count;
+        if (!prompts) continue;
+        EXPECT_EQ(shown->front()->title, "Rate Plimmets");
+        ASSERT_TRUE(shown->answer(0));  // "Not now"
+        EXPECT_TRUE(qv::QVRating::state().get("playCount").isNil());
+    }
+    qv::QVRating::unload();
 }
 
 TEST_F(ScreenGameOver, FormatsTimes) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/backend/Backend.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "tests/game/screensettings/SettingsFixture.h"
 
@@ -73,17 +74,22 @@ TEST_F(ScreenSettings, SoundSwitchClicksOnlyWhenEffectsAreOn) {
     EXPECT_EQ(plays(game::kButtonSound1), 1u);
 }
 
-TEST_F(ScreenSettings, AlertsSwitchStoresTheReminderSwitch) {
+TEST_F(ScreenSettings, AlertsSwitchCancelsAndSchedulesTheReminder) {
+    qv::QVLocalNotifications::register_(game::kBasicLocalNotification, 3600.0);
     openSettings();
-    engine::log::Capture log;
     tapOn(*parts().localNotificationsButton);
     EXPECT_EQ(qv::QVSettings().read(game::ScreenSettings::kLocalNotificationsEnabledKey),
               engine::Value(false));
-    EXPECT_TRUE(log.contains("unregisterAll - local notifications is not available"));
+    EXPECT_TRUE(notifications->scheduled().empty());
+    EXPECT_FALSE(qv::QVLocalNotifications::getEnableLocalNotifications());
+
+    clock.advance(600);
     tapOn(*parts().localNotificationsButton);
     EXPECT_EQ(qv::QVSettings().read(game::ScreenSettings::kLocalNotificationsEnabledKey),
               engine::Value(true));
-    EXPECT_TRUE(log.contains("registerIfEnabled - local notifications is not available"));
+    ASSERT_EQ(notifications->scheduled().size(), 1u);  // the weekly reminder, a week from now
+    EXPECT_EQ(notifications->scheduled()[0].name, game::kBasicLocalNotification);
+    EXPECT_EQ(notifications->scheduled()[0].fireAt, 1'800'000'600 + 604800);
     EXPECT_EQ(plays(game::kButtonSound1), 2u);
 
     // The next opening shows what was stored.

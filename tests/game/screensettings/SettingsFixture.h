@@ -1,9 +1,14 @@
 #pragma once
 // The options overlay over a stand-in scene, in the level-selection screen's world.
 
+#include "engine/core/Clock.h"
+#include "engine/native/LocalNotifications.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "game/Screens/ScreenSettings/ScreenSettings.h"
+#include "game/Constants.h"
+#include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/QVLocalNotifications.h"
 #include "qvlibrary/QVStateButton.h"
 #include "tests/game/screenlevelselection/LevelSelectionFixture.h"
 
@@ -15,6 +20,15 @@ class SettingsFixture : public levelselecttest::LevelSelectionFixture {
   protected:
     void SetUp() override {
         LevelSelectionFixture::SetUp();
+        engine::setWallClock(&clock);
+        auto recording = std::make_unique<engine::native::RecordingLocalNotifications>();
+        notifications = recording.get();
+        engine::native::setLocalNotifications(std::move(recording));
+        qv::setQVConfig(
+            qv::QVLocalNotifications::kConfigName,
+            engine::Table{{game::kBasicLocalNotification, engine::Table{{"alert", "Come back"}}}});
+        qv::QVLocalNotifications::reset();
+        qv::QVLocalNotifications::load();
         standIn(kHost);
         game::registerScreenSettings();
         engine::sceneManager().gotoScene(kHost);
@@ -30,9 +44,18 @@ class SettingsFixture : public levelselecttest::LevelSelectionFixture {
         auto c = centreOf(object);
         tap(c.x, c.y, engine::runtime().frameTime());
     }
+    void TearDown() override {
+        qv::QVLocalNotifications::reset();
+        engine::native::setLocalNotifications(nullptr);
+        engine::setWallClock(nullptr);
+        LevelSelectionFixture::TearDown();
+    }
     static bool stateOf(const std::shared_ptr<qv::QVStateButton::StateButton>& b) {
         return b->currentState().asBoolean();
     }
+
+    engine::FixedWallClock clock{1'800'000'000};
+    engine::native::RecordingLocalNotifications* notifications = nullptr;
 };
 
 }  // namespace settingstest

@@ -2,11 +2,9 @@
 // Runs the real binary headless over a documents folder and gathers what it printed.
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "engine/core/Json.h"
+#include "engine/storage/Files.h"
 #include "tests/support/RunBinary.h"
 
 namespace startuptest {
@@ -23,16 +21,12 @@ inline GameRun runGame(const std::filesystem::path& documents, const std::string
 }
 
 inline std::string readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return engine::files::read(file.string()).value_or("");
 }
 
 // The file's JSON object; empty when it is missing or holds none.
 inline engine::Table readJson(const std::filesystem::path& file) {
-    auto decoded = engine::json::decode(readText(file));
-    return decoded.value ? decoded.value->asTable() : engine::Table();
+    return testsupport::readJsonFile(file.string());
 }
 
 }  // namespace startuptest

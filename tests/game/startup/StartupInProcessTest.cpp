@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "engine/backend/Backend.h"
+#include "engine/core/Clock.h"
 #include "engine/input/Input.h"
+#include "engine/native/LocalNotifications.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Paths.h"
@@ -16,30 +17,60 @@
 #include "qvlibrary/QVAnalytics.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVCredits.h"
+#include "qvlibrary/QVLocalNotifications.h"
+#include "qvlibrary/QVPush.h"
+#include "qvlibrary/QVRating.h"
+#include "qvlibrary/QVRegister.h"
 #include "qvlibrary/QVSettingsFile.h"
 #include "tests/support/InstalledFake.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TempFolder.h"
 
-namespace fs = std::filesystem;
 using namespace engine;
 
-TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront) {
-    testsupport::TempDir tmp("plimmets-startup-inprocess");
-    ASSERT_TRUE(tmp);
-    const fs::path documents = tmp / "documents";
-    paths().setDocuments(documents.string());
-    paths().setResources(PLIMMETS_BINARY_DIR);
-    qv::QVSettingsFile::resetShared();
-    Runtime::reset();
-    auto backend = Backend::create({.headless = true});
-    ASSERT_TRUE(backend);
-    input::router().reset();
-    input::router().setRoot(backend->stageRef());
-    sceneManager().reset();
-    sceneManager().setRoot(backend->stageRef());
-    game::QV::reset();
-    testsupport::InstalledAnalytics analytics;
+namespace {
 
+// Start-up over a fresh documents folder and a headless backend, and everything it brought up
+// taken down again.
+class Startup : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(documents.ok());
+        paths().setDocuments(documents.path());
+        paths().setResources(PLIMMETS_BINARY_DIR);
+        qv::QVSettingsFile::resetShared();
+        Runtime::reset();
+        backend = Backend::create({.headless = true});
+        ASSERT_TRUE(backend);
+        input::router().reset();
+        input::router().setRoot(backend->stageRef());
+        sceneManager().reset();
+        sceneManager().setRoot(backend->stageRef());
+        game::QV::reset();
+    }
+    void TearDown() override {
+        sceneManager().reset();
+        input::router().reset();
+        native::setLocalNotifications(nullptr);
+        setWallClock(nullptr);
+        qv::QVRating::unload();
+        qv::QVPush::reset();
+        qv::QVRegister::reset();
+        qv::QVLocalNotifications::reset();
+        qv::QVSettingsFile::resetShared();
+        qv::clearQVConfigs();
+        qv::QVAnalytics::reset();
+        paths().reset();
+    }
+
+    testsupport::TempFolder documents{"plimmets-startup-inprocess"};
+    std::unique_ptr<Backend> backend;
+    FixedWallClock clock{1'800'000'000};
+    testsupport::InstalledAnalytics analytics;
+};
+
+}  // namespace
+
+TEST_F(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront) {
     game::startup({.servicesFile = std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json"});
 
     // The loader ran every component in its fixed order, skipping those this build lacks by name.
@@ -51,11 +82,11 @@ TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront)
     EXPECT_EQ(order.back(), "QVGameLevelsManager");
     EXPECT_EQ(game::QV::loaded().size() + game::QV::skipped().size(), 28u);
     game::QV::load();  // a second load runs nothing
-    EXPECT_EQ(game::QV::order().size(), 28u);
     for (const char* name : {"QVAnalytics", "QVMoreGames"})
         EXPECT_NE(std::ranges::find(game::QV::loaded(), name), game::QV::loaded().end()) << name;
     // Analytics started with this platform's key (the iOS one off Android).
     EXPECT_EQ(analytics->keys(), std::vector<std::string>{"AAAAAAAAAAAAAAAAAAAA"});
+    EXPECT_EQ(game::QV::order().size(), 28u);
 
     EXPECT_TRUE(qv::QVSettings().savesOnLifecycle());
     EXPECT_EQ(qv::QVSettings().read("appliedFixture"), Value(true));
@@ -74,11 +105,38 @@ TEST(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront)
     EXPECT_TRUE(input::router().dispatchKey({.keyName = "back", .phase = input::KeyPhase::down}));
     EXPECT_FALSE(left);
     EXPECT_FALSE(input::router().dispatchKey({.keyName = "a", .phase = input::KeyPhase::up}));
+}
 
-    sceneManager().reset();
-    input::router().reset();
-    qv::QVSettingsFile::resetShared();
-    qv::clearQVConfigs();
-    qv::QVAnalytics::reset();
-    paths().reset();
+TEST_F(Startup, KeepsTheWeeklyReminderAWeekAheadWhileTheSwitchIsOn) {
+    setWallClock(&clock);
+    auto recording = std::make_unique<native::RecordingLocalNotifications>();
+    auto* platform = recording.get();
+    native::setLocalNotifications(std::move(recording));
+    platform->setBadge(1);
+
+    game::startup({.servicesFile = std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json"});
+    // The loader brought the online components up in its order.
+    for (const char* name : {"QVRating", "QVPush", "QVRegister"}) {
+        const auto& loaded = game::QV::loaded();
+        EXPECT_NE(std::find(loaded.begin(), loaded.end(), name), loaded.end()) << name;
+    }
+    EXPECT_TRUE(qv::QVRating::isLoaded());
+
+    runtime().start();
+    ASSERT_EQ(platform->scheduled().size(), 1u);
+    EXPECT_EQ(platform->scheduled()[0].name, "BasicLocalNotification");
+    EXPECT_EQ(platform->scheduled()[0].alert, "The Plims need you! Come and play!");
+    EXPECT_EQ(platform->scheduled()[0].fireAt, 1'800'000'000 + 604800);
+    EXPECT_EQ(platform->badge(), 0);
+
+    clock.advance(86400);
+    runtime().suspend();
+    runtime().resume();
+    ASSERT_EQ(platform->scheduled().size(), 1u);
+    EXPECT_EQ(platform->scheduled()[0].fireAt, 1'800'086'400 + 604800);
+
+    qv::QVLocalNotifications::setEnableLocalNotifications(false);
+    runtime().suspend();
+    runtime().resume();
+    EXPECT_TRUE(platform->scheduled().empty());
 }

@@ -1,0 +1,77 @@
+#include "qvlibrary/QVTemplates/QV.h"
+
+#include <functional>
+
+#include "qvlibrary/QVAudio.h"
+#include "qvlibrary/QVCredits.h"
+#include "qvlibrary/QVDevices.h"
+#include "qvlibrary/QVLogger.h"
+#include "qvlibrary/QVPush.h"
+#include "qvlibrary/QVRating.h"
+#include "qvlibrary/QVRegister.h"
+#include "qvlibrary/QVScreenDimensions.h"
+#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/QVUtil.h"
+
+namespace qvtemplate::QV {
+
+namespace {
+
+struct State {
+    bool done = false;
+    std::vector<std::string> order, skipped;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+}  // namespace
+
+void load(const Options& options) {
+    State& s = state();
+    if (s.done) return;
+    s.done = true;
+    static const auto nothing = [] {};  // components that only offer operations
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"QVUtil", [&] { qv::loadUtil({.seed = options.seed}); }},
+        {"QVScreenDimensions", [] { qv::loadScreenDimensions(); }},
+        {"QVDevices",
+         [&] {
+             if (!options.platform.empty()) qv::setPlatformOverride(options.platform);
+             qv::loadDevices();
+         }},
+        {"QVAnalytics", {}},
+        {"QVTimer", nothing},
+        {"QVTransition", nothing},
+        {"QVUI", nothing},
+        {"QVSettingsFile", [] { qv::QVSettings(); }},
+        {"QVLogger", [] { qv::QVLogger::load(); }},
+        {"QVRating", [] { qv::QVRating::init(); }},
+        {"QVMoreGames", {}},
+        {"QVAds", {}},
+        {"QVAudio", [] { qv::QVAudio::load(); }},
+        {"QVPush", [] { qv::QVPush::init(); }},
+        {"QVRegister", [] { qv::QVRegister::register_(); }},
+        {"QVFB", {}},
+        {"QVCredits", [] { qv::QVCredits::shared(); }},
+        {"QVScoreNormalizer", nothing},
+    };
+    for (const auto& [name, run] : steps) {
+        s.order.push_back(name);
+        if (run)
+            run();
+        else
+            s.skipped.push_back(name);
+    }
+}
+
+const std::vector<std::string>& order() {
+    return state().order;
+}
+const std::vector<std::string>& skipped() {
+    return state().skipped;
+}
+
+}  // namespace qvtemplate::QV

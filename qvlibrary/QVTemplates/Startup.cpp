@@ -1,0 +1,65 @@
+#include "qvlibrary/QVTemplates/Startup.h"
+
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
+#include "qvlibrary/QVLocalNotifications.h"
+#include "qvlibrary/QVPush.h"
+#include "qvlibrary/QVServicesSettings.h"
+#include "qvlibrary/QVTemplates/Constants.h"
+#include "qvlibrary/QVTemplates/QV.h"
+#include "qvlibrary/QVTemplates/QVConfig.h"
+#include "qvlibrary/QVTemplates/ScreenHome.h"
+#include "qvlibrary/QVTemplates/config.h"
+
+namespace qvtemplate {
+
+namespace {
+
+constexpr double kReminderDelaySeconds = 604800;  // seven days
+
+engine::Connection& captureBackKeyConnection() {
+    static engine::Connection connection;
+    return connection;
+}
+
+engine::Connection& lifecycleConnection() {
+    static engine::Connection connection;
+    return connection;
+}
+
+}  // namespace
+
+void installCaptureBackKey() {
+    auto& c = captureBackKeyConnection();
+    if (!c.connected())
+        c = engine::input::addKeyListener([](const engine::input::KeyEvent& e) { return e.isBack(); });
+}
+
+void removeCaptureBackKey() {
+    captureBackKeyConnection().disconnect();
+}
+
+void startup(const StartupParams& params) {
+    (void)contentSettings();  // the display already draws by them (main.cpp)
+    loadQVConfig(qv::loadServicesSettings(servicesFile(params.servicesFile), "QVConfig"));
+    QV::load({.seed = params.seed, .platform = params.platform});
+
+    installCaptureBackKey();
+
+    qv::QVPush::init();  // loaded by the loader already: this runs nothing
+    // Opened from a push: it shows before the first screen, and its link waits for View.
+    if (!params.launchPush.empty())
+        qv::QVPush::receivedNotification({.alert = params.launchPush, .applicationState = "inactive"});
+
+    qv::QVLocalNotifications::load();
+
+    registerScreenHome();
+    auto& scenes = engine::sceneManager();
+    scenes.setPurgeOnSceneChange(true);
+    scenes.gotoScene(homeScreenModule);
+
+    lifecycleConnection() =
+        qv::QVLocalNotifications::rescheduleAtLaunch(kBasicLocalNotification, kReminderDelaySeconds, false);
+}
+
+}  // namespace qvtemplate
