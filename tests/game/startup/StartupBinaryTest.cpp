@@ -66,13 +66,14 @@ TEST_F(StartupBinary, FreshInstallWritesDefaultsAndRunsTheFixOnce) {
         struct stat st {};
         return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
     };
-    const ino_t settingsInode = inode(settingsFile()), creditsInode = inode(documents / "QVCreditsFile.json");
+    const ino_t creditsInode = inode(documents / "QVCreditsFile.json");
     GameRun second = runGame(documents);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_NE(second.output.find("Already applied fixture"), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find("Unlocking level"), std::string::npos) << second.output;
-    EXPECT_EQ(inode(settingsFile()), settingsInode) << "start-up and exit changed nothing: no rewrite";
-    EXPECT_EQ(inode(documents / "QVCreditsFile.json"), creditsInode);
+    // The rating prompt counts launches in the settings, so that store changes at every start; the
+    // credits did not change, and their file is not rewritten.
+    EXPECT_EQ(inode(documents / "QVCreditsFile.json"), creditsInode) << "unchanged content: no rewrite";
 }
 
 TEST_F(StartupBinary, FixUnlocksUpToOnePastTheStoredLevel) {
