@@ -6,6 +6,7 @@
 #include "engine/storage/Paths.h"
 #include "game/Constants.h"
 #include "game/GameLevels.h"
+#include "game/OnlineServices.h"
 #include "game/QV.h"
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenCredits/ScreenCredits.h"
@@ -65,7 +66,9 @@ bool captureBackKeyInstalled() {
 void startup(const StartupParams& params) {
     (void)contentSettings();  // the content settings, as the program's own code reads them
 
-    loadQVConfig(loadServices(servicesFile(params.servicesFile)));
+    const engine::Table services = loadServices(servicesFile(params.servicesFile));
+    loadQVConfig(services);
+    installOnlineServices(services);
     QV::setOptions({.seed = params.seed, .platform = params.platform});
     QV::load();
     if (params.showFPS) qv::QVDebug::showFPS();

@@ -1,11 +1,14 @@
 #include "engine/app/ScriptRunner.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Motion.h"
+#include "engine/net/Http.h"
 #include "engine/runtime/Runtime.h"
 
 namespace engine {
@@ -13,6 +16,14 @@ namespace engine {
 namespace {
 
 constexpr int kScriptTouchId = 0;  // the mouse's touch
+// A chain of requests (an answer that starts the next one a frame later) is over only after a few
+// quiet frames in a row.
+constexpr int kQuietFrames = 10;
+
+double realMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
 
 void touch(input::TouchPhase phase, double x, double y, int id = kScriptTouchId) {
     input::TouchEvent e;
@@ -50,6 +61,14 @@ void ScriptRunner::beforeFrame(double now) {
                     phase_ = Phase::Idle;
                     return;
                 }
+                case Phase::WaitingNet:
+                    quietFrames_ = net::http().pendingCount() == 0 ? quietFrames_ + 1 : 0;
+                    if (quietFrames_ < kQuietFrames && realMs() < netDeadline_) {
+                        // Virtual frames are fast; the far end answers in real time.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                        return;
+                    }
+                    break;
                 case Phase::Idle:
                     break;
             }
@@ -69,6 +88,11 @@ bool ScriptRunner::startCommand(const ScriptCommand& c, double now) {
         case K::Wait:
             phase_ = Phase::Waiting;
             return true;  // may already be due (wait 0)
+        case K::WaitNet:
+            phase_ = Phase::WaitingNet;
+            netDeadline_ = realMs() + c.ms;
+            quietFrames_ = 0;
+            return false;
         case K::Tap:
             touch(input::TouchPhase::began, c.x1, c.y1);
             phase_ = Phase::Tapping;

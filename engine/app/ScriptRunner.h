@@ -21,7 +21,7 @@ class ScriptRunner {
     bool quitRequested() const { return quit_; }
 
   private:
-    enum class Phase { Idle, Waiting, Tapping, Dragging };
+    enum class Phase { Idle, Waiting, Tapping, Dragging, WaitingNet };
     bool startCommand(const ScriptCommand& c, double now);  // false when the command must wait
 
     Script script_;
@@ -31,6 +31,8 @@ class ScriptRunner {
     double phaseStart_ = 0;
     const ScriptCommand* current_ = nullptr;
     bool quit_ = false;
+    double netDeadline_ = 0;  // real ms, of the steady clock
+    int quietFrames_ = 0;     // frames in a row with no request on its way
 };
 
 }  // namespace engine

@@ -16,8 +16,11 @@
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
+#include "qvlibrary/QVAchievementsManager.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/QVFB.h"
+#include "qvlibrary/QVGameNetwork.h"
 #include "qvlibrary/QVGameLevelsManager.h"
 #include "qvlibrary/QVScoreNormalizer.h"
 #include "qvlibrary/QVScreenDimensions.h"
@@ -84,7 +87,7 @@ void postAchievement(const char* event, double value) {
     if (services().postAchievement)
         services().postAchievement(event, value);
     else
-        unavailable("postEvent", "achievements");
+        qv::QVAchievementsManager::postEvent(event, Table{{"value", value}});
 }
 
 double finite(const Value& v) {
@@ -141,7 +144,7 @@ void shareButtonEvent(View& v) {
     if (services().postToWall)
         services().postToWall(share);
     else
-        unavailable("share", "Facebook");
+        qv::QVFB::postToWall(share);
 }
 
 void statsButtonEvent(View& v) {
@@ -162,7 +165,7 @@ void achievButtonEvent(View&) {
     if (services().showAchievements)
         services().showAchievements();
     else
-        unavailable("achievements", "game network");
+        qv::QVGameNetwork::showAchievements();
 }
 
 void retryButtonEvent(View&) {

@@ -25,7 +25,9 @@ void registerScreenGameOver();
 
 namespace ScreenGameOver {
 
-// The online services the screen reports to. An absent one prints one WARNING line instead.
+// Stand-ins for the services the screen reports to (tests). An absent one is the real one where
+// the library has it (achievements, social network, game network); otherwise it prints one
+// WARNING line instead.
 struct Services {
     std::function<void(const std::string& event)> logEvent{};                       // analytics
     std::function<void(const std::string& event, double value)> postAchievement{};  // achievements
