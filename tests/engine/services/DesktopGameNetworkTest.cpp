@@ -12,7 +12,6 @@
 #include "tests/support/OnlineWorld.h"
 
 using namespace engine;
-using services::DesktopGameNetwork;
 using services::GameNetworkAnswer;
 using testsupport::FakeReply;
 
@@ -20,30 +19,30 @@ namespace {
 
 constexpr const char* kToken = "player-token-5ecret";
 
-class DesktopGameNetworkTest : public ::testing::Test {
+class DesktopGameNetwork : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(world.open()); }
     void TearDown() override { world.close(); }
 
-    std::unique_ptr<DesktopGameNetwork> network(bool on = true) {
-        return DesktopGameNetwork::create(
+    std::unique_ptr<services::DesktopGameNetwork> network(bool on = true) {
+        return services::DesktopGameNetwork::create(
             {.address = on ? world.fake->url("/v1") : "", .playerToken = on ? kToken : "", .keptScores = 3});
     }
     // The answer to one report, once it came.
-    std::optional<GameNetworkAnswer> report(DesktopGameNetwork& n, const std::string& id) {
+    std::optional<GameNetworkAnswer> report(services::DesktopGameNetwork& n, const std::string& id) {
         std::optional<GameNetworkAnswer> answer;
         n.reportAchievement({.identifier = id}, [&](const GameNetworkAnswer& a) { answer = a; });
         world.pump([&] { return answer.has_value(); });
         return answer;
     }
-    std::string page(const DesktopGameNetwork& n) { return files::read(n.pagePath()).value_or(""); }
+    std::string page(const services::DesktopGameNetwork& n) { return files::read(n.pagePath()).value_or(""); }
 
     testsupport::OnlineWorld world;
 };
 
 }  // namespace
 
-TEST_F(DesktopGameNetworkTest, SpeaksItsProtocolWithTheSecretsOnlyInHeadersAndBodies) {
+TEST_F(DesktopGameNetwork, SpeaksItsProtocolWithTheSecretsOnlyInHeadersAndBodies) {
     world.fake->on("POST", "/v1/session", {.body = R"({"player":{"id":"p7","alias":"Ann"}})"});
     world.fake->on("POST", "/v1/achievements/gold medal/1", {.body = "{}"});
     world.fake->on("POST", "/v1/leaderboards/classic.normal/scores", {.body = "{}"});
@@ -88,7 +87,7 @@ TEST_F(DesktopGameNetworkTest, SpeaksItsProtocolWithTheSecretsOnlyInHeadersAndBo
     EXPECT_EQ(log.count("5ecret") + log.count("of-secret"), 0u);
 }
 
-TEST_F(DesktopGameNetworkTest, TakesAReportOnlyFromATwoHundredWithoutAnErrorMember) {
+TEST_F(DesktopGameNetwork, TakesAReportOnlyFromATwoHundredWithoutAnErrorMember) {
     struct Case {
         const char* id;
         FakeReply reply;
@@ -112,7 +111,7 @@ TEST_F(DesktopGameNetworkTest, TakesAReportOnlyFromATwoHundredWithoutAnErrorMemb
     }
 }
 
-TEST_F(DesktopGameNetworkTest, OffItSendsNothingKeepsTheBestScoresAndShowsThem) {
+TEST_F(DesktopGameNetwork, OffItSendsNothingKeepsTheBestScoresAndShowsThem) {
     log::Capture log;
     auto n = network(false);
     n->start({.onSignIn = [](const services::GameNetworkPlayer&) { FAIL() << "signed in while off"; }});
@@ -148,7 +147,7 @@ TEST_F(DesktopGameNetworkTest, OffItSendsNothingKeepsTheBestScoresAndShowsThem) 
     EXPECT_EQ(world.popup->current()->url, "gamenetwork-leaderboards.html");
 }
 
-TEST_F(DesktopGameNetworkTest, TheAchievementsViewShowsEachEntryEscapedAndClosesOnItsLink) {
+TEST_F(DesktopGameNetwork, TheAchievementsViewShowsEachEntryEscapedAndClosesOnItsLink) {
     auto n = network(false);
     n->showAchievements({.entries = {{"a", "Plim's <Best>", 10, true}, {"b", "Rank Ten", 30, false}}});
     std::string html = page(*n);
@@ -165,7 +164,7 @@ TEST_F(DesktopGameNetworkTest, TheAchievementsViewShowsEachEntryEscapedAndCloses
     EXPECT_FALSE(world.popup->isShowing());
 }
 
-TEST_F(DesktopGameNetworkTest, TheLeaderboardsViewReadsEachBoardAndFallsBackToTheDevice) {
+TEST_F(DesktopGameNetwork, TheLeaderboardsViewReadsEachBoardAndFallsBackToTheDevice) {
     world.fake->on("GET", "/v1/leaderboards/normal",
                    {.body = R"({"scores":[{"player":"Ann","score":9000,"displayText":"9000 pts"},)"
                             R"({"player":"Bob","score":"bad"},7,{"player":"Cy","score":800}]})"});

@@ -10,18 +10,17 @@
 #include "tests/support/OnlineWorld.h"
 
 using namespace engine;
-using services::DesktopSocialSdk;
 using services::SocialEvent;
 
 namespace {
 
-class DesktopSocialSdkTest : public ::testing::Test {
+class DesktopSocialSdk : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(world.open()); }
     void TearDown() override { world.close(); }
 
-    std::unique_ptr<DesktopSocialSdk> sdk(const std::string& token = "user-tok3n") {
-        auto s = DesktopSocialSdk::create({.graphURL = world.fake->url("/graph"), .userToken = token});
+    std::unique_ptr<services::DesktopSocialSdk> sdk(const std::string& token = "user-tok3n") {
+        auto s = services::DesktopSocialSdk::create({.graphURL = world.fake->url("/graph"), .userToken = token});
         s->login({.appId = "1", .listener = [this](const SocialEvent& e) { events.push_back(e); }});
         return s;
     }
@@ -35,7 +34,7 @@ class DesktopSocialSdkTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(DesktopSocialSdkTest, WithoutATokenEveryLoginFailsCleanlyAndLater) {
+TEST_F(DesktopSocialSdk, WithoutATokenEveryLoginFailsCleanlyAndLater) {
     log::Capture log;
     auto s = sdk("");
     EXPECT_TRUE(events.empty());  // never inside the call
@@ -49,7 +48,7 @@ TEST_F(DesktopSocialSdkTest, WithoutATokenEveryLoginFailsCleanlyAndLater) {
     EXPECT_EQ(world.fake->requestCount(), 0u);
 }
 
-TEST_F(DesktopSocialSdkTest, ReadsAndPostsCarryTheTokenInTheHeaderOnly) {
+TEST_F(DesktopSocialSdk, ReadsAndPostsCarryTheTokenInTheHeaderOnly) {
     world.fake->on("GET", "/graph/me", {.body = R"({"id":"77"})"});
     world.fake->on("POST", "/graph/42/likes", {.status = 400, .body = R"({"error":{"message":"no"}})"});
     auto s = sdk();
@@ -73,7 +72,7 @@ TEST_F(DesktopSocialSdkTest, ReadsAndPostsCarryTheTokenInTheHeaderOnly) {
     }
 }
 
-TEST_F(DesktopSocialSdkTest, NothingReachesTheWallUntilThePlayerSaysPost) {
+TEST_F(DesktopSocialSdk, NothingReachesTheWallUntilThePlayerSaysPost) {
     world.fake->on("POST", "/graph/me/feed", {.body = R"({"id":"post-1"})"});
     auto s = sdk();
     ASSERT_TRUE(pumpEvents(1));

@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "MenuFixture.h"
+#include "engine/services/GameNetwork.h"
+#include "engine/services/SocialSdk.h"
 #include "engine/widget/PushButton.h"
+#include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/QVDB.h"
+#include "qvlibrary/QVFB.h"
+#include "qvlibrary/QVGameNetwork.h"
 
 namespace {
 
+using engine::Table;
 using engine::input::KeyPhase;
 using menutest::MenuFixture;
 
@@ -82,10 +89,6 @@ TEST_F(ScreenHome, EachControlRequestsItsSceneOrItsServiceWithAClick) {
          "ScreenShop", ""},
         {"games page", &game::ScreenHome::ViewParts::moreGames, game::homeScreenModule, "", "moreGames",
          "more games is not available"},
-        {"share", &game::ScreenHome::ViewParts::facebook, game::homeScreenModule, "", "facebook",
-         "Facebook is not available"},
-        {"leaderboard", &game::ScreenHome::ViewParts::gameCenter, game::homeScreenModule, "", "gameCenter",
-         "game network is not available"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +118,39 @@ TEST_F(ScreenHome, EachControlRequestsItsSceneOrItsServiceWithAClick) {
             EXPECT_TRUE(log.contains(c.service));
         }
     }
+}
+
+TEST_F(ScreenHome, ShareAndScoresReachTheSocialAndGameNetworks) {
+    qv::setQVConfig("configQVFB", Table{{"shareInfo", Table{{"name", "Plimmets Plus - Puzzle Game"}}}});
+    Table boards;
+    boards.set("kLeaderboardClassicNormalHighScores", Table{{"name", "CLASSIC NORMAL"}});
+    qv::setQVConfig("configQVGameNetwork", Table{{"leaderboards", boards}});
+    auto network = std::make_unique<engine::services::RecordingGameNetwork>();
+    auto* views = network.get();
+    engine::services::setGameNetwork(std::move(network));
+    auto sdk = std::make_unique<engine::services::RecordingSocialSdk>();
+    auto* social = sdk.get();
+    engine::services::setSocialSdk(std::move(sdk));
+    qv::QVGameNetwork::loadAchievements();
+
+    tapAt(parts()->facebook);
+    ASSERT_EQ(social->calls().size(), 1u);  // logged out: the login comes first
+    social->answerLogin();
+    ASSERT_EQ(social->calls().size(), 2u);
+    EXPECT_EQ(social->calls()[1].request.path, "me/feed");
+    EXPECT_EQ(social->calls()[1].request.params.text("name"), "Plimmets Plus - Puzzle Game");
+
+    tapAt(parts()->gameCenter);
+    ASSERT_EQ(views->leaderboardViews().size(), 1u);
+    ASSERT_EQ(views->leaderboardViews()[0].boards.size(), 1u);
+    EXPECT_EQ(views->leaderboardViews()[0].boards[0].name, "CLASSIC NORMAL");
+    EXPECT_EQ(clicks(), 2u);
+
+    qv::QVFB::reset();
+    qv::QVGameNetwork::reset();
+    qv::QVDB::reset();
+    engine::services::setGameNetwork(nullptr);
+    engine::services::setSocialSdk(nullptr);
 }
 
 TEST_F(ScreenHome, BackKeyReleaseSendsTheExitEventThenEndsTheRun) {
