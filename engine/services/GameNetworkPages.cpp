@@ -1,5 +1,6 @@
 #include "engine/services/GameNetworkPages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -28,29 +29,34 @@ std::string head(const std::string& title, const GameNetworkPageStyle& style) {
            ".note{color:#b79fd8;font-size:12px;margin:0 12px 4px 12px}"
            ".row{margin:6px 10px;padding:8px 10px;background:#3b2160;border-radius:10px}"
            ".locked{background:#2f1a4d;color:#9d88bd}"
-           ".mark{color:#7dffb0;font-weight:bold}"
-           ".locked .mark{color:#7f6a9f}"
-           ".points{color:#ffe866}"
+           ".mark{display:inline-block;width:12px;height:12px;border-radius:6px;background:#7dffb0;"
+           "margin-right:8px;vertical-align:middle}"
+           ".locked .mark{background:#5a4680}"
+           ".points{color:#ffe866;float:right}"
            ".locked .points{color:#9d88bd}"
            ".empty{margin:6px 12px;color:#9d88bd}"
            "td{padding:4px 6px}"
            "table{width:296px;margin:0 12px;border-collapse:collapse}"
            ".rank{color:#ff9fc0;width:28px}"
            ".score{text-align:right;color:#ffe866}"
-           "a.close{display:block;margin:18px auto 0 auto;width:140px;padding:10px 0;text-align:center;"
-           "background:#ff6f91;color:#2b1846;border-radius:14px;text-decoration:none;font-size:20px;"
+           "a.close{display:block;margin:10px auto 0 auto;width:120px;padding:7px 0;text-align:center;"
+           "background:#ff6f91;color:#2b1846;border-radius:14px;text-decoration:none;font-size:18px;"
            "font-weight:bold}"
            "</style></head><body>";
 }
 
-std::string top(const std::string& title, const std::string& status) {
-    return "<div class=\"title\">" + escapeHtml(title) + "</div><div class=\"status\">" + escapeHtml(status) +
-           "</div>";
+std::string closeLink() {
+    return std::string("<a class=\"close\" href=\"#") + kGameNetworkCloseFragment + "\">CLOSE</a>";
 }
 
-std::string closeLink() {
-    return std::string("<a class=\"close\" href=\"#") + kGameNetworkCloseFragment +
-           "\">CLOSE</a></body></html>";
+// The title bar, with a way out at the top as well as at the end of a long page.
+std::string top(const std::string& title, const std::string& status) {
+    return "<div class=\"title\">" + escapeHtml(title) + "</div><div class=\"status\">" + escapeHtml(status) +
+           closeLink() + "</div>";
+}
+
+std::string end() {
+    return closeLink() + "</body></html>";
 }
 
 }  // namespace
@@ -95,12 +101,15 @@ std::string achievementsPage(const AchievementsView& view, const std::string& st
             " of " + std::to_string(view.entries.size()) + " unlocked, " + wholeNumber(earned) + " of " +
             wholeNumber(points) + " points</div>";
     if (view.entries.empty()) html += "<div class=\"empty\">No achievements yet.</div>";
-    for (const auto& e : view.entries) {
-        html += std::string("<div class=\"row") + (e.unlocked ? "" : " locked") + "\"><span class=\"mark\">" +
-                (e.unlocked ? "&#10003;" : "&#8226;") + "</span> " + escapeHtml(e.name) +
-                " <span class=\"points\">" + wholeNumber(e.points) + " pts</span></div>";
+    // The ones the player has come first.
+    auto entries = view.entries;
+    std::stable_partition(entries.begin(), entries.end(), [](const auto& e) { return e.unlocked; });
+    for (const auto& e : entries) {
+        html += std::string("<div class=\"row") + (e.unlocked ? "" : " locked") +
+                "\"><span class=\"points\">" + wholeNumber(e.points) +
+                " pts</span><span class=\"mark\"></span>" + escapeHtml(e.name) + "</div>";
     }
-    return html + closeLink();
+    return html + end();
 }
 
 std::string leaderboardsPage(const std::vector<LeaderboardScores>& boards, const std::string& title,
@@ -123,11 +132,11 @@ std::string leaderboardsPage(const std::vector<LeaderboardScores>& boards, const
         }
         html += "</table>";
     }
-    return html + closeLink();
+    return html + end();
 }
 
 std::string loadingPage(const std::string& title, const GameNetworkPageStyle& style) {
-    return head(title, style) + top(title, "Loading the scores...") + closeLink();
+    return head(title, style) + top(title, "Loading the scores...") + "</body></html>";
 }
 
 }  // namespace engine::services

@@ -20,7 +20,8 @@ class DesktopSocialSdk : public ::testing::Test {
     void TearDown() override { world.close(); }
 
     std::unique_ptr<services::DesktopSocialSdk> sdk(const std::string& token = "user-tok3n") {
-        auto s = services::DesktopSocialSdk::create({.graphURL = world.fake->url("/graph"), .userToken = token});
+        auto s =
+            services::DesktopSocialSdk::create({.graphURL = world.fake->url("/graph"), .userToken = token});
         s->login({.appId = "1", .listener = [this](const SocialEvent& e) { events.push_back(e); }});
         return s;
     }

@@ -315,8 +315,10 @@ TEST_F(ScreenGameOver, AbsentServicesWarnAndGoOn) {
 
 // The library's own achievements, social network and game network, with the game's configuration.
 TEST_F(ScreenGameOver, AClassicTotalOf60000EarnsBronzeSilverAndGoldOnceAndTheButtonsReachTheNetworks) {
-    SG::setServices({.logEvent = [](const std::string&) {}, .logRatingEvent = [](const std::string&, int64_t) {}});
-    game::loadQVConfig(game::loadServices(std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json"));
+    SG::setServices(
+        {.logEvent = [](const std::string&) {}, .logRatingEvent = [](const std::string&, int64_t) {}});
+    game::loadQVConfig(
+        game::loadServices(std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json"));
     auto network = std::make_unique<engine::services::RecordingGameNetwork>();
     auto* reports = network.get();
     engine::services::setGameNetwork(std::move(network));
@@ -327,7 +329,8 @@ TEST_F(ScreenGameOver, AClassicTotalOf60000EarnsBronzeSilverAndGoldOnceAndTheBut
     qv::QVAchievementsManager::init();
     qv::QVAchievementsReporter::init();
     std::vector<engine::Table> announced;
-    auto listener = engine::runtime().addEventListener("achievements", [&](const Table& e) { announced.push_back(e); });
+    auto listener =
+        engine::runtime().addEventListener("achievements", [&](const Table& e) { announced.push_back(e); });
 
     auto game = classicGame();
     game.set("totalScore", 60000);

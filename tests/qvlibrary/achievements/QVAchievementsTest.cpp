@@ -55,7 +55,8 @@ class Achievements : public ::testing::Test {
         qv::loadDevices();
         announced = engine::runtime().addEventListener(AM::kEventName, [this](const Table& e) {
             std::vector<std::string> ids;
-            for (const Value& a : e.get("achievements").asTable().items()) ids.push_back(a.asTable().text("achievementID"));
+            for (const Value& a : e.get("achievements").asTable().items())
+                ids.push_back(a.asTable().text("achievementID"));
             events.push_back(ids);
         });
     }
@@ -102,9 +103,10 @@ class QVAchievementsManager : public Achievements {};
 class QVAchievementsReporter : public Achievements {};
 
 const Table medals() {
-    return Table::list({entry("Bronze", "ClassicScoreEvent", 10000), entry("Silver", "ClassicScoreEvent", 25000),
-                        entry("Gold", "ClassicScoreEvent", 50000), entry("Platinum", "ClassicScoreEvent", 100000),
-                        entry("Levels", "LevelFinishedEvent", 15)});
+    return Table::list(
+        {entry("Bronze", "ClassicScoreEvent", 10000), entry("Silver", "ClassicScoreEvent", 25000),
+         entry("Gold", "ClassicScoreEvent", 50000), entry("Platinum", "ClassicScoreEvent", 100000),
+         entry("Levels", "LevelFinishedEvent", 15)});
 }
 
 }  // namespace
@@ -114,8 +116,9 @@ TEST_F(QVAchievementsManager, AFirstRunWritesTheConfiguredEntriesInOrder) {
     Table file = stored();
     ASSERT_EQ(file.length(), 5);
     EXPECT_EQ(file.get(1).asTable().text("achievementID"), "Bronze");
-    EXPECT_EQ(file.get(5).asTable().get("conditions").asTable().get("LevelFinishedEvent").asTable().get("value"),
-              Value(15));
+    EXPECT_EQ(
+        file.get(5).asTable().get("conditions").asTable().get("LevelFinishedEvent").asTable().get("value"),
+        Value(15));
 }
 
 TEST_F(QVAchievementsManager, StoredEntriesMergeByIdAndTheConfiguredThresholdWins) {
@@ -125,14 +128,16 @@ TEST_F(QVAchievementsManager, StoredEntriesMergeByIdAndTheConfiguredThresholdWin
     old.set("note", "kept");
     auto written = engine::json::encode(Table::list({entry("Retired", "ClassicScoreEvent", 1), old}));
     std::ofstream(world.folder / AM::kFileName) << *written.text;
-    start(Table::list({entry("Silver", "ClassicScoreEvent", 25000), entry("Bronze", "ClassicScoreEvent", 10000)}));
+    start(Table::list(
+        {entry("Silver", "ClassicScoreEvent", 25000), entry("Bronze", "ClassicScoreEvent", 10000)}));
 
     Table file = stored();
     ASSERT_EQ(file.length(), 3);
     EXPECT_EQ(file.get(1).asTable().text("achievementID"), "Silver");
     Table bronze = file.get(2).asTable();
     EXPECT_EQ(bronze.text("achievementID"), "Bronze");
-    EXPECT_EQ(bronze.get("conditions").asTable().get("ClassicScoreEvent").asTable().get("value"), Value(10000));
+    EXPECT_EQ(bronze.get("conditions").asTable().get("ClassicScoreEvent").asTable().get("value"),
+              Value(10000));
     EXPECT_EQ(bronze.text("note"), "kept");
     EXPECT_EQ(file.get(3).asTable().text("achievementID"), "Retired");
 
@@ -170,7 +175,8 @@ TEST_F(QVAchievementsReporter, AScoreOf60000AnnouncesBronzeSilverAndGoldOnceAndT
 }
 
 TEST_F(QVAchievementsReporter, TellsTheSocialNetworkOnlyOfEntriesWithAPageWhileLoggedIn) {
-    start(Table::list({entry("Page", "kComboEvent", 5, "https://files.test/page.html"), entry("NoPage", "kComboEvent", 5)}));
+    start(Table::list({entry("Page", "kComboEvent", 5, "https://files.test/page.html"),
+                       entry("NoPage", "kComboEvent", 5)}));
     AR::init();
     post("kComboEvent", 5);
     EXPECT_TRUE(social->calls().empty());  // not logged in
@@ -190,6 +196,8 @@ TEST_F(QVAchievementsReporter, TellsTheSocialNetworkOnlyOfEntriesWithAPageWhileL
 
     // Events of another phase are not reports.
     const size_t reports = network->achievements().size();
-    engine::runtime().dispatchEvent(AM::kEventName, Table{{"phase", "began"}, {"achievements", Table::list({entry("Page", "kComboEvent", 5)})}});
+    engine::runtime().dispatchEvent(
+        AM::kEventName,
+        Table{{"phase", "began"}, {"achievements", Table::list({entry("Page", "kComboEvent", 5)})}});
     EXPECT_EQ(network->achievements().size(), reports);
 }

@@ -31,8 +31,8 @@ class QVFB : public ::testing::Test {
         qv::setQVConfig(qv::QVSettingsFile::kConfigName, Table());
         qv::QVSettingsFile::resetShared();
         qv::setQVConfig(FB::kConfigName, Table{{"appId", "123"},
-                                                {"appToken", std::string("123%7C") + kSecret},
-                                                {"graphURL", world.fake->url("/graph/")}});
+                                               {"appToken", std::string("123%7C") + kSecret},
+                                               {"graphURL", world.fake->url("/graph/")}});
         FB::reset();
     }
     void TearDown() override {
@@ -144,11 +144,15 @@ TEST_F(QVFB, MessagePostedIsSaidOnlyAfterARealSuccess) {
         const char* message;  // nullptr: no alert
     };
     const Case cases[] = {
-        {"taken", {.type = SocialEvent::Type::request, .ok = true, .status = 200, .body = R"({"id":"9"})"},
+        {"taken",
+         {.type = SocialEvent::Type::request, .ok = true, .status = 200, .body = R"({"id":"9"})"},
          "Message posted!"},
-        {"error record", {.type = SocialEvent::Type::request, .ok = true, .status = 200, .body = R"({"error":{}})"},
+        {"error record",
+         {.type = SocialEvent::Type::request, .ok = true, .status = 200, .body = R"({"error":{}})"},
          "The message could not be posted."},
-        {"error status", {.type = SocialEvent::Type::request, .status = 500}, "The message could not be posted."},
+        {"error status",
+         {.type = SocialEvent::Type::request, .status = 500},
+         "The message could not be posted."},
         {"declined", {.type = SocialEvent::Type::request, .cancelled = true}, nullptr},
     };
     for (const auto& c : cases) {
@@ -198,8 +202,9 @@ TEST_F(QVFB, FriendsInThreePagesReachTheCallbackOnceAsOneFilteredList) {
     EXPECT_EQ(requests[1].query, "after=x");
 
     // A next page somewhere else is not followed: the user's token would go with it.
-    world.fake->on("GET", "/graph/me/friends",
-                   {.body = R"({"data":[{"id":"1"}],"paging":{"next":"https://elsewhere.test/me/friends"}})"});
+    world.fake->on(
+        "GET", "/graph/me/friends",
+        {.body = R"({"data":[{"id":"1"}],"paging":{"next":"https://elsewhere.test/me/friends"}})"});
     heard.clear();
     FB::getUserFriends(keep(heard));
     ASSERT_TRUE(world.pump([&] { return !heard.empty(); }));
@@ -259,12 +264,14 @@ TEST_F(QVFB, AnAchievementCountsAsDoneOnSuccessOrWhenThePlayerAlreadyHasIt) {
         world.fake->on("POST", "/graph/7/achievements", c.reply);
         world.fake->clearRequests();
         std::optional<bool> done;
-        FB::completeAchievement("https://files.test/a?x=1", [&](const Table& r) { done = r.boolean("didComplete"); });
+        FB::completeAchievement("https://files.test/a?x=1",
+                                [&](const Table& r) { done = r.boolean("didComplete"); });
         ASSERT_TRUE(world.pump([&] { return done.has_value(); }));
         EXPECT_EQ(*done, c.done);
         auto requests = world.fake->requests();
         ASSERT_FALSE(requests.empty());
-        EXPECT_EQ(requests.back().body,
-                  std::string("achievement=https%3A%2F%2Ffiles.test%2Fa%3Fx%3D1&access_token=123%7C") + kSecret);
+        EXPECT_EQ(
+            requests.back().body,
+            std::string("achievement=https%3A%2F%2Ffiles.test%2Fa%3Fx%3D1&access_token=123%7C") + kSecret);
     }
 }

@@ -22,14 +22,17 @@ namespace {
 
 Table configFor(Provider provider) {
     Table achievements;
-    achievements.set("gold", Table{{"name", "Gold"}, {"points", 30}, {"gamecenterID", "gc.gold"}, {"openfeintID", "77"}});
+    achievements.set(
+        "gold", Table{{"name", "Gold"}, {"points", 30}, {"gamecenterID", "gc.gold"}, {"openfeintID", "77"}});
     achievements.set("quote", Table{{"name", "Plim's Pick"}, {"points", 5}, {"gamecenterID", "gc.quote"}});
     Table leaderboards;
-    leaderboards.set("normal", Table{{"name", "NORMAL"}, {"gamecenterID", "gc.normal"}, {"openfeintID", "900"}});
+    leaderboards.set("normal",
+                     Table{{"name", "NORMAL"}, {"gamecenterID", "gc.normal"}, {"openfeintID", "900"}});
     leaderboards.set("hard", Table{{"name", "HARD"}, {"openfeintID", "901"}});
     Table config{{"achievements", achievements}, {"leaderboards", leaderboards}};
     if (provider == Provider::openFeint)
-        config.set("openfeint", Table{{"productKey", "pk"}, {"secret", "s3cret"}, {"displayName", "P"}, {"appId", "1"}});
+        config.set("openfeint",
+                   Table{{"productKey", "pk"}, {"secret", "s3cret"}, {"displayName", "P"}, {"appId", "1"}});
     return config;
 }
 
@@ -68,7 +71,9 @@ class QVGameNetwork : public ::testing::Test {
         }
         GN::loadAchievements();
     }
-    std::pair<bool, bool> flags(const std::string& id) { return GN::flags(id).value_or(std::make_pair(false, false)); }
+    std::pair<bool, bool> flags(const std::string& id) {
+        return GN::flags(id).value_or(std::make_pair(false, false));
+    }
     size_t requestsTo(const std::string& path) {
         size_t n = 0;
         for (const auto& r : world.fake->requests()) n += r.path == path;
@@ -131,8 +136,10 @@ TEST_P(QVGameNetworkSending, AnErrorAnswerLeavesItUnsentUntilTheNextSignIn) {
     EXPECT_EQ(requestsTo("/v1/session"), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(QVGameNetwork, QVGameNetworkSending, ::testing::Values(Provider::gameCenter, Provider::openFeint),
-                         [](const auto& info) { return info.param == Provider::gameCenter ? "GameCenter" : "OpenFeint"; });
+INSTANTIATE_TEST_SUITE_P(QVGameNetwork, QVGameNetworkSending,
+                         ::testing::Values(Provider::gameCenter, Provider::openFeint), [](const auto& info) {
+                             return info.param == Provider::gameCenter ? "GameCenter" : "OpenFeint";
+                         });
 
 TEST_F(QVGameNetwork, RowsKeepTheirFirstNameAndFlagsAndUnknownIdsChangeNothing) {
     start(Provider::none, false);
@@ -203,7 +210,8 @@ TEST_F(QVGameNetwork, HighScoresGoToTheBoardOfTheNetworkInUse) {
         GN::postHighScore(std::string("weekly"), 1);
         FAIL();
     } catch (const engine::QVError& e) {
-        EXPECT_STREQ(e.what(), "ERROR : QVGameNetwork : postHighScore - No leaderboard was found with boardID weekly");
+        EXPECT_STREQ(e.what(),
+                     "ERROR : QVGameNetwork : postHighScore - No leaderboard was found with boardID weekly");
     }
     EXPECT_TRUE(recording->scores().empty());
 }
