@@ -40,22 +40,6 @@ GameNetworkAnswer verdict(const net::Response& response, std::optional<Table>* d
     return {true, {}};
 }
 
-std::vector<LeaderboardScore> scoresFrom(const Value& list, size_t cap) {
-    std::vector<LeaderboardScore> out;
-    if (!list.isTable()) return out;
-    for (const Value& item : list.asTable().items()) {
-        if (out.size() >= cap) break;
-        auto entry = item.tableOrNone();
-        if (!entry) continue;
-        Value score = entry->get("score");
-        if (!score.isNumber() || !std::isfinite(score.asNumber())) continue;
-        out.push_back({.player = entry->text("player", "?"),
-                       .score = score.asNumber(),
-                       .displayText = entry->text("displayText")});
-    }
-    return out;
-}
-
 }  // namespace
 
 std::unique_ptr<DesktopGameNetwork> DesktopGameNetwork::create(const Params& params) {
@@ -179,7 +163,7 @@ Table& DesktopGameNetwork::scores() {
 }
 
 std::vector<LeaderboardScore> DesktopGameNetwork::deviceScores(const std::string& board) {
-    return scoresFrom(scores().get(board), params_.keptScores);
+    return leaderboardScoresFrom(scores().get(board), params_.keptScores);
 }
 
 void DesktopGameNetwork::keepScore(const ScoreReport& report) {
@@ -299,7 +283,7 @@ void DesktopGameNetwork::showLeaderboards(const LeaderboardsView& view) {
             std::optional<Table> decoded;
             if (answer.ok) decoded = json::decode(response.body).value.value_or(Value()).tableOrNone();
             if (answer.ok && decoded) {
-                shown.scores = scoresFrom(decoded->get("scores"), kMaxReadScores);
+                shown.scores = leaderboardScoresFrom(decoded->get("scores"), kMaxReadScores);
             } else {
                 warn("showLeaderboards", "cannot read the board: " + (answer.ok ? "not JSON" : answer.error));
                 shown.scores = deviceScores(id);

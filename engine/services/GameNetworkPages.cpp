@@ -61,6 +61,22 @@ std::string end() {
 
 }  // namespace
 
+std::vector<LeaderboardScore> leaderboardScoresFrom(const Value& list, size_t cap) {
+    std::vector<LeaderboardScore> out;
+    if (!list.isTable()) return out;
+    for (const Value& item : list.asTable().items()) {
+        if (out.size() >= cap) break;
+        auto entry = item.tableOrNone();
+        if (!entry) continue;
+        Value score = entry->get("score");
+        if (!score.isNumber() || !std::isfinite(score.asNumber())) continue;
+        out.push_back({.player = entry->text("player", "?"),
+                       .score = score.asNumber(),
+                       .displayText = entry->text("displayText")});
+    }
+    return out;
+}
+
 std::string escapeHtml(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -3,10 +3,12 @@
 // (name, points, unlocked or not) and the leaderboards (each board's best scores). Every text that
 // comes from data is escaped; the pages hold no script. A link to "#close" closes the view.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Value.h"
 #include "engine/services/GameNetwork.h"
 
 namespace engine::services {
@@ -28,6 +30,10 @@ struct LeaderboardScores {
     std::vector<LeaderboardScore> scores{};  // best first
     std::string note = {};                   // where the scores come from, when that matters
 };
+
+// The scores of a board as an answer lists them ([{player, score, displayText}, ...], best first):
+// at most cap of them, skipping entries without a finite score.
+std::vector<LeaderboardScore> leaderboardScoresFrom(const Value& list, size_t cap);
 
 // Text made safe for HTML content and attribute values.
 std::string escapeHtml(std::string_view text);
