@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -52,14 +53,9 @@ std::unique_ptr<DesktopGameNetwork> DesktopGameNetwork::create(const Params& par
 DesktopGameNetwork::~DesktopGameNetwork() = default;
 
 bool DesktopGameNetwork::isOn() {
-    if (!on_) {
-        on_ = net::serviceAddress(kComponent, params_.address).has_value();
-        if (*on_ && params_.playerToken.empty()) {
-            log::warning(std::string("WARNING : ") + kComponent +
-                         " : service - off (no player token configured)");
-            on_ = false;
-        }
-    }
+    if (!on_)
+        on_ =
+            net::serviceAddress(kComponent, params_.address, params_.playerToken, "player token").has_value();
     return *on_;
 }
 
@@ -200,7 +196,10 @@ std::string DesktopGameNetwork::status() {
 }
 
 void DesktopGameNetwork::showPage(const std::string& name, const std::string& html) {
-    const std::string folder = paths().temporary();
+    // The pop-up names its local page by a file address, which wants an absolute path.
+    std::error_code ec;
+    std::string folder = std::filesystem::absolute(paths().temporary(), ec).string();
+    if (ec) folder = paths().temporary();
     const std::string path = folder + "/" + name;
     if (auto written = files::writeAtomic(path, html); !written) {
         warn("show", "cannot write the page: " + written.error);
@@ -218,7 +217,13 @@ void DesktopGameNetwork::showPage(const std::string& name, const std::string& ht
                              .baseFolder = folder,
                              .hasBackground = true,
                              .listener = [this, alive, path](const native::WebPopupRequest& r) {
-                                 if (alive.expired() || r.errorCode) return false;
+                                 if (alive.expired()) return false;
+                                 if (r.errorCode) {
+                                     // Nothing to show: no blank page stays over the game.
+                                     warn("show", "the page did not load: " + r.errorMessage);
+                                     closeView();
+                                     return false;
+                                 }
                                  if (native::splitAddress(r.url).fragment == kGameNetworkCloseFragment) {
                                      closeView();
                                      return false;

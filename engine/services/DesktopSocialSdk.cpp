@@ -46,14 +46,8 @@ std::unique_ptr<DesktopSocialSdk> DesktopSocialSdk::create(const Params& params)
 DesktopSocialSdk::~DesktopSocialSdk() = default;
 
 bool DesktopSocialSdk::isOn() {
-    if (!on_) {
-        on_ = net::serviceAddress(kComponent, params_.graphURL).has_value();
-        if (*on_ && params_.userToken.empty()) {
-            log::warning(std::string("WARNING : ") + kComponent +
-                         " : service - off (no user token configured)");
-            on_ = false;
-        }
-    }
+    if (!on_)
+        on_ = net::serviceAddress(kComponent, params_.graphURL, params_.userToken, "user token").has_value();
     return *on_;
 }
 
