@@ -63,7 +63,7 @@ const std::vector<Step>& steps() {
         {"QVStateButton", nothing},
         {"QVDebug", nothing},
         {"QVScoreNormalizer", nothing},
-        {"QVGameNetwork", [] { qv::QVGameNetwork::loadAchievements(); }},  // opens its table, signs in
+        {"QVGameNetwork", [] { qv::QVGameNetwork::loadAchievements(); }},      // opens its table, signs in
         {"QVAchievementsManager", [] { qv::QVAchievementsManager::init(); }},  // merges its file
         {"QVAchievementsReporter", [] { qv::QVAchievementsReporter::init(); }},
         {"QVGameLevelsManager", nothing},

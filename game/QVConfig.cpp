@@ -62,7 +62,8 @@ Table achievementEntries(const std::string& baseURL) {
         std::snprintf(file, sizeof file, "plimmets_achievement_%02d.html", ++page);
         Table conditions;
         conditions.set(a.event, Table{{"value", a.value}});
-        list.append(Table{{"achievementID", a.id}, {"facebookURL", baseURL + file}, {"conditions", conditions}});
+        list.append(
+            Table{{"achievementID", a.id}, {"facebookURL", baseURL + file}, {"conditions", conditions}});
     }
     return list;
 }
@@ -79,7 +80,7 @@ Table gameNetworkConfig(const Table& network) {
     const Table achievementIDs = network.get("achievements").asTable();
     for (const auto& a : kAchievements)
         achievements.set(a.id, withNetworkIDs(Table{{"name", a.name}, {"points", a.points}},
-                                               achievementIDs.get(a.id).asTable()));
+                                              achievementIDs.get(a.id).asTable()));
     const Table boardIDs = network.get("leaderboards").asTable();
     for (const auto& b : kLeaderboards)
         leaderboards.set(b.id, withNetworkIDs(Table{{"name", b.name}}, boardIDs.get(b.id).asTable()));

@@ -245,7 +245,7 @@ void withUserId(std::function<void(bool known)> then) {
 void postToGraph(const char* operation, const std::string& what, engine::net::Pairs fields,
                  std::function<void(const engine::net::Response&)> answered) {
     const std::string base = graphURL();
-    if (!engine::net::serviceAddress("QVFB", base)) {
+    if (!engine::net::serviceAddress("SocialNetwork", base)) {
         engine::net::Response none;
         none.failure = engine::net::Failure::Refused;
         none.error = "the social network is off";

@@ -72,8 +72,8 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 engine::Table RecordedRequest::toTable() const {
     engine::Table h;
     for (const auto& [k, v] : headers) h.set(k, v);
-    return engine::Table{
-        {"method", method}, {"path", path}, {"target", target}, {"query", query}, {"headers", h}, {"body", body}};
+    return engine::Table{{"method", method}, {"path", path}, {"target", target},
+                         {"query", query},   {"headers", h}, {"body", body}};
 }
 
 std::unique_ptr<FakeServices> FakeServices::start(FakeServicesParams params, std::string* error) {
