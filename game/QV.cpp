@@ -4,10 +4,14 @@
 
 #include "engine/core/Log.h"
 #include "qvlibrary/QVAnalytics.h"
+#include "qvlibrary/QVAchievementsManager.h"
+#include "qvlibrary/QVAchievementsReporter.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVCredits.h"
 #include "qvlibrary/QVDevices.h"
+#include "qvlibrary/QVFB.h"
+#include "qvlibrary/QVGameNetwork.h"
 #include "qvlibrary/QVLogger.h"
 #include "qvlibrary/QVPush.h"
 #include "qvlibrary/QVRating.h"
@@ -55,7 +59,7 @@ const std::vector<Step>& steps() {
         {"QVAudio", [] { qv::QVAudio::load(); }},  // reads the music and effects switches
         {"QVPush", [] { qv::QVPush::init(); }},
         {"QVRegister", [] { qv::QVRegister::register_(); }},
-        {"QVFB", {}},
+        {"QVFB", [] { qv::QVFB::load(); }},
         {"QVCredits", [] { qv::QVCredits::shared(); }},  // reads its file
         {"QVStateMachine", nothing},
         {"QVStage", [] { qv::QVStage::load(); }},  // takes its window from the visible screen
@@ -63,9 +67,9 @@ const std::vector<Step>& steps() {
         {"QVStateButton", nothing},
         {"QVDebug", nothing},
         {"QVScoreNormalizer", nothing},
-        {"QVGameNetwork", {}},
-        {"QVAchievementsManager", {}},
-        {"QVAchievementsReporter", {}},
+        {"QVGameNetwork", [] { qv::QVGameNetwork::loadAchievements(); }},      // opens its table, signs in
+        {"QVAchievementsManager", [] { qv::QVAchievementsManager::init(); }},  // merges its file
+        {"QVAchievementsReporter", [] { qv::QVAchievementsReporter::init(); }},
         {"QVGameLevelsManager", nothing},
     };
     return list;

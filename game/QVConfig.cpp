@@ -17,12 +17,76 @@ Table section(const Table& services, const char* name) {
     return services.get(name).asTable();
 }
 
-Table achievement(const char* id, const char* event, double value, const std::string& baseURL, int page) {
-    char file[64];
-    std::snprintf(file, sizeof file, "plimmets_achievement_%02d.html", page);
-    Table conditions;
-    conditions.set(event, Table{{"value", value}});
-    return Table{{"achievementID", id}, {"facebookURL", baseURL + file}, {"conditions", conditions}};
+// The game's achievements: what is not secret (the event that earns each, its name and points)
+// lives here; their ids on the networks and the pages' address come from the services settings.
+struct Achievement {
+    const char* id;
+    const char* event;
+    double value;
+    const char* name;
+    double points;
+};
+const Achievement kAchievements[] = {
+    {"ClassicBronzeMedal", kClassicScoreEvent, 10000, "Classic Bronze Medal", 10},
+    {"ClassicSilverMedal", kClassicScoreEvent, 25000, "Classic Silver Medal", 20},
+    {"ClassicGoldMedal", kClassicScoreEvent, 50000, "Classic Gold Medal", 30},
+    {"ClassicPlatinumMedal", kClassicScoreEvent, 100000, "Classic Platinum Medal", 50},
+    {"LevelsBronzeMedal", kLevelFinishedEvent, 15, "Levels Bronze Medal", 10},
+    {"LevelsSilverMedal", kLevelFinishedEvent, 30, "Levels Silver Medal", 20},
+    {"LevelsGoldMedal", kLevelFinishedEvent, 45, "Levels Gold Medal", 30},
+    {"LevelsPlatinumMedal", kLevelFinishedEvent, 64, "Levels Platinum Medal", 50},
+    {"ComboStar", kComboEvent, 10, "Combo Star", 15},
+    {"ComboSuperStar", kComboEvent, 20, "Combo Superstar", 30},
+    {"RankFive", kLevelUpEvent, 5, "Rank Five", 15},
+    {"RankTen", kLevelUpEvent, 10, "Rank Ten", 30},
+};
+
+struct Leaderboard {
+    const char* id;
+    const char* name;
+};
+const Leaderboard kLeaderboards[] = {
+    {kLeaderboardClassicNormalHighScores, "CLASSIC NORMAL"},
+    {kLeaderboardClassicHardHighScores, "CLASSIC HARD"},
+};
+
+Table achievementEntries(const std::string& baseURL) {
+    Table list;
+    int page = 0;
+    for (const auto& a : kAchievements) {
+        char file[64];
+        std::snprintf(file, sizeof file, "plimmets_achievement_%02d.html", ++page);
+        Table conditions;
+        conditions.set(a.event, Table{{"value", a.value}});
+        list.append(
+            Table{{"achievementID", a.id}, {"facebookURL", baseURL + file}, {"conditions", conditions}});
+    }
+    return list;
+}
+
+// The committed record with the ids on the networks that the services settings give for it.
+Table withNetworkIDs(Table record, const Table& ids) {
+    for (const char* key : {"gamecenterID", "openfeintID"})
+        if (!ids.text(key).empty()) record.set(key, ids.text(key));
+    return record;
+}
+
+Table gameNetworkConfig(const Table& network) {
+    Table achievements, leaderboards;
+    const Table achievementIDs = network.get("achievements").asTable();
+    for (const auto& a : kAchievements)
+        achievements.set(a.id, withNetworkIDs(Table{{"name", a.name}, {"points", a.points}},
+                                              achievementIDs.get(a.id).asTable()));
+    const Table boardIDs = network.get("leaderboards").asTable();
+    for (const auto& b : kLeaderboards)
+        leaderboards.set(b.id, withNetworkIDs(Table{{"name", b.name}}, boardIDs.get(b.id).asTable()));
+    Table config{{"achievements", achievements}, {"leaderboards", leaderboards}};
+    if (auto openfeint = network.table("openfeint"))
+        config.set("openfeint", Table{{"productKey", openfeint->text("productKey")},
+                                      {"secret", openfeint->text("secret")},
+                                      {"displayName", openfeint->text("displayName")},
+                                      {"appId", openfeint->text("appId")}});
+    return config;
 }
 
 }  // namespace
@@ -137,6 +201,7 @@ void loadQVConfig(const Table& services) {
         Table{{"appId", fb.text("appId")},
               // The token is the id, "%7C" and the secret; it lives only in memory and is never logged.
               {"appToken", fb.text("appId") + "%7C" + fb.text("appSecret")},
+              {"graphURL", fb.text("graphURL")},
               {"permissions",
                Table::list({"publish_stream", "user_likes", "friends_likes", "publish_actions"})},
               {"shareInfo",
@@ -163,21 +228,7 @@ void loadQVConfig(const Table& services) {
     setQVConfig("configQVLocalNotifications", notifications);
 
     const std::string base = services.text("achievementsBaseURL");
-    setQVConfig("configQVAchievementsManager",
-                Table::list({
-                    achievement("ClassicBronzeMedal", kClassicScoreEvent, 10000, base, 1),
-                    achievement("ClassicSilverMedal", kClassicScoreEvent, 25000, base, 2),
-                    achievement("ClassicGoldMedal", kClassicScoreEvent, 50000, base, 3),
-                    achievement("ClassicPlatinumMedal", kClassicScoreEvent, 100000, base, 4),
-                    achievement("LevelsBronzeMedal", kLevelFinishedEvent, 15, base, 5),
-                    achievement("LevelsSilverMedal", kLevelFinishedEvent, 30, base, 6),
-                    achievement("LevelsGoldMedal", kLevelFinishedEvent, 45, base, 7),
-                    achievement("LevelsPlatinumMedal", kLevelFinishedEvent, 64, base, 8),
-                    achievement("ComboStar", kComboEvent, 10, base, 9),
-                    achievement("ComboSuperStar", kComboEvent, 20, base, 10),
-                    achievement("RankFive", kLevelUpEvent, 5, base, 11),
-                    achievement("RankTen", kLevelUpEvent, 10, base, 12),
-                }));
+    setQVConfig("configQVAchievementsManager", achievementEntries(services.text("achievementsBaseURL")));
 
     setQVConfig("configQVSettingsFile", Table{{"firstPlay", true},
                                               {"playCount", 0},
@@ -186,9 +237,7 @@ void loadQVConfig(const Table& services) {
                                               {"currentGameDifficulty", kGameDifficultyMedium}});
     setQVConfig("configQVCredits", Table{{kCreditJoker, 3}});
 
-    Table network = section(services, "gameNetwork");
-    setQVConfig("configQVGameNetwork", Table{{"achievements", network.get("achievements").asTable()},
-                                             {"leaderboards", network.get("leaderboards").asTable()}});
+    setQVConfig("configQVGameNetwork", gameNetworkConfig(section(services, "gameNetwork")));
 
     setQVConfig("configQVAudio", soundTable());
 }

@@ -9,6 +9,7 @@
 #include "engine/storage/Paths.h"
 #include "game/Constants.h"
 #include "game/GameLevels.h"
+#include "game/OnlineServices.h"
 #include "game/QV.h"
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenCredits/ScreenCredits.h"
@@ -88,6 +89,7 @@ void startup(const StartupParams& params) {
     const engine::Table services = loadServices(servicesFile(params.servicesFile));
     loadQVConfig(services);
     installAnalytics(services);  // before the loader starts it
+    installOnlineServices(services);
     QV::setOptions({.seed = params.seed, .platform = params.platform});
     QV::load();
     if (params.showFPS) qv::QVDebug::showFPS();

@@ -17,6 +17,14 @@ namespace engine {
 namespace {
 
 constexpr int kScriptTouchId = 0;  // the mouse's touch
+// A chain of requests (an answer that starts the next one a frame later) is over only after a few
+// quiet frames in a row.
+constexpr int kQuietFrames = 10;
+
+double realMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
 
 void touch(input::TouchPhase phase, double x, double y, int id = kScriptTouchId) {
     input::TouchEvent e;
@@ -38,17 +46,6 @@ void ScriptRunner::beforeFrame(double now) {
                 case Phase::Waiting:
                     if (elapsed + 1e-6 < c.ms) return;
                     break;
-                case Phase::WaitingNet: {
-                    using namespace std::chrono;
-                    const double real =
-                        duration<double, std::milli>(steady_clock::now() - realStart_).count();
-                    if (net::http().pendingCount() > 0 && real < c.ms) {
-                        // Virtual frames are far quicker than the far end: give it the time.
-                        std::this_thread::sleep_for(milliseconds(2));
-                        return;
-                    }
-                    break;
-                }
                 case Phase::Tapping:  // the touch began a frame ago; it ends now
                     touch(input::TouchPhase::ended, c.x1, c.y1);
                     phase_ = Phase::Idle;
@@ -65,6 +62,14 @@ void ScriptRunner::beforeFrame(double now) {
                     phase_ = Phase::Idle;
                     return;
                 }
+                case Phase::WaitingNet:
+                    quietFrames_ = net::http().pendingCount() == 0 ? quietFrames_ + 1 : 0;
+                    if (quietFrames_ < kQuietFrames && realMs() < netDeadline_) {
+                        // Virtual frames are fast; the far end answers in real time.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                        return;
+                    }
+                    break;
                 case Phase::Idle:
                     break;
             }
@@ -86,8 +91,9 @@ bool ScriptRunner::startCommand(const ScriptCommand& c, double now) {
             return true;  // may already be due (wait 0)
         case K::WaitNet:
             phase_ = Phase::WaitingNet;
-            realStart_ = std::chrono::steady_clock::now();
-            return false;  // at least one frame, for requests sent just now
+            netDeadline_ = realMs() + c.ms;
+            quietFrames_ = 0;
+            return false;
         case K::Tap:
             touch(input::TouchPhase::began, c.x1, c.y1);
             phase_ = Phase::Tapping;

@@ -3,7 +3,6 @@
 // the input router, lifecycle commands go to the runtime and screenshots to the backend. The
 // runner is called once before every frame with the time the loop has run.
 
-#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -34,10 +33,11 @@ class ScriptRunner {
     size_t next_ = 0;
     Phase phase_ = Phase::Idle;
     double phaseStart_ = 0;
-    std::chrono::steady_clock::time_point realStart_{};  // of a waitnet
     const ScriptCommand* current_ = nullptr;
     bool quit_ = false;
     std::string failure_;
+    double netDeadline_ = 0;  // real ms, of the steady clock
+    int quietFrames_ = 0;     // frames in a row with no request on its way
 };
 
 }  // namespace engine

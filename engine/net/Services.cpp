@@ -46,12 +46,28 @@ bool isPlaceholderAddress(std::string_view address) {
     return whyOff(address).has_value();
 }
 
+namespace {
+
+std::optional<std::string> reportedOff(std::string_view service, const std::string& reason) {
+    if (reported().insert(std::string(service)).second)
+        log::warning("WARNING : " + std::string(service) + " : service - off (" + reason + ")");
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> serviceAddress(std::string_view service, std::string_view address) {
     auto reason = whyOff(address);
     if (!reason) return std::string(address);
-    if (reported().insert(std::string(service)).second)
-        log::warning("WARNING : " + std::string(service) + " : service - off (" + *reason + ")");
-    return std::nullopt;
+    return reportedOff(service, *reason);
+}
+
+std::optional<std::string> serviceAddress(std::string_view service, std::string_view address,
+                                          std::string_view credential, std::string_view credentialName) {
+    auto reason = whyOff(address);
+    if (!reason && credential.empty()) reason = "no " + std::string(credentialName) + " configured";
+    if (!reason) return std::string(address);
+    return reportedOff(service, *reason);
 }
 
 void resetServiceReports() {

@@ -21,6 +21,11 @@ bool isPlaceholderAddress(std::string_view address);
 // this service is found off one line says so ("WARNING : <service> : service - off (...)").
 std::optional<std::string> serviceAddress(std::string_view service, std::string_view address);
 
+// The same for a service that also needs a credential (a token): off, and said once the same way
+// ("no <credentialName> configured"), while the credential is empty.
+std::optional<std::string> serviceAddress(std::string_view service, std::string_view address,
+                                          std::string_view credential, std::string_view credentialName);
+
 // Forgets which services were reported off (tests, a new run in-process).
 void resetServiceReports();
 

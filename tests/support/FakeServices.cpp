@@ -72,8 +72,8 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 engine::Table RecordedRequest::toTable() const {
     engine::Table h;
     for (const auto& [k, v] : headers) h.set(k, v);
-    return engine::Table{
-        {"method", method}, {"path", path}, {"query", query}, {"headers", h}, {"body", body}};
+    return engine::Table{{"method", method}, {"path", path}, {"target", target},
+                         {"query", query},   {"headers", h}, {"body", body}};
 }
 
 std::unique_ptr<FakeServices> FakeServices::start(FakeServicesParams params, std::string* error) {
@@ -110,6 +110,7 @@ std::unique_ptr<FakeServices> FakeServices::start(FakeServicesParams params, std
         r.path = req.path;
         auto q = req.target.find('?');
         if (q != std::string::npos) r.query = req.target.substr(q + 1);
+        r.target = req.target.substr(0, q);
         for (const auto& [k, v] : req.headers)
             if (!isPseudoHeader(k)) r.headers.emplace_back(k, v);
         r.body = req.body;

@@ -50,8 +50,9 @@ struct FakeReply {
 
 struct RecordedRequest {
     std::string method;
-    std::string path;
-    std::string query;  // as sent, without "?"
+    std::string path;    // percent-decoded, as routes match it
+    std::string target;  // the path as sent, still percent-encoded
+    std::string query;   // as sent, without "?"
     FakeHeaders headers;
     std::string body;
 

@@ -83,7 +83,8 @@ std::vector<RecordedRequest> FakeServicesProcess::requests() const {
         auto decoded = engine::json::decode(line);
         if (!decoded.value || !decoded.value->isTable()) continue;
         engine::Table t = decoded.value->asTable();
-        RecordedRequest r{t.text("method"), t.text("path"), t.text("query"), {}, t.text("body")};
+        RecordedRequest r{t.text("method"), t.text("path"), t.text("target"), t.text("query"), {},
+                          t.text("body")};
         if (auto h = t.table("headers"))
             h->forEach([&](const engine::Value& k, const engine::Value& v) {
                 r.headers.emplace_back(k.asText(), v.asText());

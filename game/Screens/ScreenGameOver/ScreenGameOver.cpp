@@ -17,10 +17,13 @@
 #include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "qvlibrary/QVAnalytics.h"
+#include "qvlibrary/QVAchievementsManager.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/QVFB.h"
 #include "qvlibrary/QVGameLevelsManager.h"
 #include "qvlibrary/QVRating.h"
+#include "qvlibrary/QVGameNetwork.h"
 #include "qvlibrary/QVScoreNormalizer.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
@@ -83,7 +86,7 @@ void postAchievement(const char* event, double value) {
     if (services().postAchievement)
         services().postAchievement(event, value);
     else
-        unavailable("postEvent", "achievements");
+        qv::QVAchievementsManager::postEvent(event, Table{{"value", value}});
 }
 
 double finite(const Value& v) {
@@ -140,7 +143,7 @@ void shareButtonEvent(View& v) {
     if (services().postToWall)
         services().postToWall(share);
     else
-        unavailable("share", "Facebook");
+        qv::QVFB::postToWall(share);
 }
 
 void statsButtonEvent(View& v) {
@@ -161,7 +164,7 @@ void achievButtonEvent(View&) {
     if (services().showAchievements)
         services().showAchievements();
     else
-        unavailable("achievements", "game network");
+        qv::QVGameNetwork::showAchievements();
 }
 
 void retryButtonEvent(View&) {

@@ -25,9 +25,9 @@ void registerScreenGameOver();
 
 namespace ScreenGameOver {
 
-// The online services the screen reports to, in place of the library's own (analytics always goes
-// to the library's; the rating prompt's when it is loaded). An absent one prints one WARNING line
-// instead.
+// Stand-ins for the services the screen reports to (tests). An absent one is the real one where
+// the library has it (analytics, rating prompt, achievements, social network, game network);
+// otherwise it prints one WARNING line instead.
 struct Services {
     std::function<void(const std::string& event, double value)> postAchievement{};  // achievements
     std::function<void(const std::string& event, int64_t count)> logRatingEvent{};  // rating prompt

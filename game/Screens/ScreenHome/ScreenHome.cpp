@@ -17,6 +17,8 @@
 #include "qvlibrary/QVAnalytics.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/QVFB.h"
+#include "qvlibrary/QVGameNetwork.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVTransitionImproved.h"
 #include "qvlibrary/QVUtil.h"
@@ -71,13 +73,14 @@ void moreGames() {
 void share() {
     MenuDecor::playClick();
     logEvent("facebook");
-    MenuDecor::serviceNotAvailable(kScreen, "postToWall", "Facebook");
+    auto fb = qv::qvConfig(qv::QVFB::kConfigName);
+    qv::QVFB::postToWall(fb ? fb->table("shareInfo") : std::nullopt);
 }
 
 void leaderboard() {
     MenuDecor::playClick();
     logEvent("gameCenter");
-    MenuDecor::serviceNotAvailable(kScreen, "showLeaderboard", "game network");
+    qv::QVGameNetwork::showLeaderboard();
 }
 
 // The exit event first, so that every store saves, then the run loop ends.

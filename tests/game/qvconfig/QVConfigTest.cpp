@@ -57,6 +57,31 @@ TEST(QVConfig, DefinesEveryTableFromTheServicesSettings) {
     EXPECT_EQ(seventh.get("conditions").asTable().get("LevelFinishedEvent").asTable().get("value"),
               Value(45));
     EXPECT_TRUE(qv::qvConfig("configQVCredits")->get("kCreditJoker").isNumber());
+    EXPECT_EQ(fb.text("graphURL"), fbServices.text("graphURL"));
+
+    // Names and points are the game's own; the ids on the networks come from the settings.
+    Table network = *qv::qvConfig("configQVGameNetwork");
+    Table networkServices = services.get("gameNetwork").asTable();
+    Table bronze = network.get("achievements").asTable().get("ClassicBronzeMedal").asTable();
+    EXPECT_EQ(bronze.text("name"), "Classic Bronze Medal");
+    EXPECT_EQ(bronze.get("points"), Value(10));
+    EXPECT_EQ(bronze.text("openfeintID"), networkServices.get("achievements")
+                                              .asTable()
+                                              .get("ClassicBronzeMedal")
+                                              .asTable()
+                                              .text("openfeintID"));
+    EXPECT_EQ(network.get("achievements").asTable().size(), static_cast<size_t>(achievements.length()));
+    for (const char* board : {"kLeaderboardClassicNormalHighScores", "kLeaderboardClassicHardHighScores"})
+        EXPECT_FALSE(network.get("leaderboards").asTable().get(board).asTable().text("name").empty())
+            << board;
+    EXPECT_EQ(network.get("openfeint").asTable().text("productKey"),
+              networkServices.get("openfeint").asTable().text("productKey"));
+    // Without settings the boards are still there, without ids: posting to them is no misuse.
+    game::loadQVConfig(Table());
+    Table bare = qv::qvConfig("configQVGameNetwork")->get("leaderboards").asTable();
+    EXPECT_EQ(bare.size(), 2u);
+    EXPECT_TRUE(bare.get("kLeaderboardClassicHardHighScores").asTable().text("openfeintID").empty());
+    EXPECT_FALSE(qv::qvConfig("configQVGameNetwork")->has("openfeint"));
     qv::clearQVConfigs();
 }
 

@@ -9,6 +9,13 @@
 #include "game/QVConfig.h"
 #include "qvlibrary/QVRating.h"
 #include "tests/support/RecordingNatives.h"
+#include "engine/services/GameNetwork.h"
+#include "engine/services/SocialSdk.h"
+#include "qvlibrary/QVAchievementsManager.h"
+#include "qvlibrary/QVAchievementsReporter.h"
+#include "qvlibrary/QVDB.h"
+#include "qvlibrary/QVFB.h"
+#include "qvlibrary/QVGameNetwork.h"
 
 namespace {
 
@@ -261,13 +268,61 @@ TEST_F(ScreenGameOver, AbsentServicesWarnAndGoOn) {
     SG::setServices({});
     engine::log::Capture log;
     show(classicGame());
-    tapCentre(*parts().share);
-    tapCentre(*parts().achiev);
-    for (const char* line : {"WARNING : ScreenGameOver : logEvent - rating is not available",
-                             "WARNING : ScreenGameOver : postEvent - achievements is not available",
-                             "WARNING : ScreenGameOver : share - Facebook is not available",
-                             "WARNING : ScreenGameOver : achievements - game network is not available"})
+    for (const char* line : {"WARNING : ScreenGameOver : logEvent - rating is not available"})
         EXPECT_TRUE(log.contains(line)) << line;
+}
+
+// The library's own achievements, social network and game network, with the game's configuration.
+TEST_F(ScreenGameOver, AClassicTotalOf60000EarnsBronzeSilverAndGoldOnceAndTheButtonsReachTheNetworks) {
+    SG::setServices({.logRatingEvent = [](const std::string&, int64_t) {}});
+    game::loadQVConfig(
+        game::loadServices(std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json"));
+    auto network = std::make_unique<engine::services::RecordingGameNetwork>();
+    auto* reports = network.get();
+    engine::services::setGameNetwork(std::move(network));
+    auto sdk = std::make_unique<engine::services::RecordingSocialSdk>();
+    auto* social = sdk.get();
+    engine::services::setSocialSdk(std::move(sdk));
+    qv::QVGameNetwork::loadAchievements();
+    qv::QVAchievementsManager::init();
+    qv::QVAchievementsReporter::init();
+    std::vector<engine::Table> announced;
+    auto listener =
+        engine::runtime().addEventListener("achievements", [&](const Table& e) { announced.push_back(e); });
+
+    auto game = classicGame();
+    game.set("totalScore", 60000);
+    show(game);
+    ASSERT_EQ(announced.size(), 1u);
+    Table earned = announced[0].get("achievements").asTable();
+    ASSERT_EQ(earned.length(), 3);
+    EXPECT_EQ(earned.get(1).asTable().text("achievementID"), "ClassicBronzeMedal");
+    EXPECT_EQ(earned.get(2).asTable().text("achievementID"), "ClassicSilverMedal");
+    EXPECT_EQ(earned.get(3).asTable().text("achievementID"), "ClassicGoldMedal");
+    EXPECT_EQ(reports->achievements().size(), 3u);  // the desktop picks its openfeint form here
+    EXPECT_EQ(qv::QVGameNetwork::isAchievUnlocked("ClassicPlatinumMedal"), false);
+    show(game);
+    EXPECT_EQ(announced.size(), 1u);
+
+    tapCentre(*parts().achiev);
+    ASSERT_EQ(reports->achievementViews().size(), 1u);
+    size_t unlocked = 0;
+    for (const auto& e : reports->achievementViews()[0].entries) unlocked += e.unlocked;
+    EXPECT_EQ(unlocked, 3u);
+    tapCentre(*parts().share);
+    social->answerLogin();
+    ASSERT_EQ(social->calls().size(), 2u);
+    EXPECT_EQ(social->calls()[1].request.path, "me/feed");
+    EXPECT_NE(social->calls()[1].request.params.text("description").find("I just scored 60000 on Plimmets"),
+              std::string::npos);
+
+    qv::QVAchievementsReporter::shutdown();
+    qv::QVAchievementsManager::reset();
+    qv::QVGameNetwork::reset();
+    qv::QVFB::reset();
+    qv::QVDB::reset();
+    engine::services::setGameNetwork(nullptr);
+    engine::services::setSocialSdk(nullptr);
 }
 
 }  // namespace

@@ -8,9 +8,16 @@
 #include "engine/net/Services.h"
 #include "engine/widget/PushButton.h"
 #include "tests/support/InstalledFake.h"
+#include "engine/services/GameNetwork.h"
+#include "engine/services/SocialSdk.h"
+#include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/QVDB.h"
+#include "qvlibrary/QVFB.h"
+#include "qvlibrary/QVGameNetwork.h"
 
 namespace {
 
+using engine::Table;
 using engine::input::KeyPhase;
 using menutest::MenuFixture;
 
@@ -92,10 +99,6 @@ TEST_F(ScreenHome, EachControlRequestsItsSceneOrItsServiceWithAClick) {
         {"credits", &game::ScreenHome::ViewParts::credits, game::homeScreenModule, game::creditsScreenModule,
          "ScreenShop", ""},
         {"games page", &game::ScreenHome::ViewParts::moreGames, game::homeScreenModule, "", "moreGames", ""},
-        {"share", &game::ScreenHome::ViewParts::facebook, game::homeScreenModule, "", "facebook",
-         "Facebook is not available"},
-        {"leaderboard", &game::ScreenHome::ViewParts::gameCenter, game::homeScreenModule, "", "gameCenter",
-         "game network is not available"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +154,39 @@ TEST_F(ScreenHome, TheGamesPageSaysWhoSentThePlayerAndAPlaceholderPageOpensNothi
     EXPECT_TRUE(browser->opened().empty());
     EXPECT_EQ(log.count("WARNING : QVMoreGames : service - off"), 1u) << "said once a run";
     EXPECT_EQ(analytics->names(), (std::vector<std::string>{"moreGames", "moreGames"}));
+}
+
+TEST_F(ScreenHome, ShareAndScoresReachTheSocialAndGameNetworks) {
+    qv::setQVConfig("configQVFB", Table{{"shareInfo", Table{{"name", "Plimmets Plus - Puzzle Game"}}}});
+    Table boards;
+    boards.set("kLeaderboardClassicNormalHighScores", Table{{"name", "CLASSIC NORMAL"}});
+    qv::setQVConfig("configQVGameNetwork", Table{{"leaderboards", boards}});
+    auto network = std::make_unique<engine::services::RecordingGameNetwork>();
+    auto* views = network.get();
+    engine::services::setGameNetwork(std::move(network));
+    auto sdk = std::make_unique<engine::services::RecordingSocialSdk>();
+    auto* social = sdk.get();
+    engine::services::setSocialSdk(std::move(sdk));
+    qv::QVGameNetwork::loadAchievements();
+
+    tapAt(parts()->facebook);
+    ASSERT_EQ(social->calls().size(), 1u);  // logged out: the login comes first
+    social->answerLogin();
+    ASSERT_EQ(social->calls().size(), 2u);
+    EXPECT_EQ(social->calls()[1].request.path, "me/feed");
+    EXPECT_EQ(social->calls()[1].request.params.text("name"), "Plimmets Plus - Puzzle Game");
+
+    tapAt(parts()->gameCenter);
+    ASSERT_EQ(views->leaderboardViews().size(), 1u);
+    ASSERT_EQ(views->leaderboardViews()[0].boards.size(), 1u);
+    EXPECT_EQ(views->leaderboardViews()[0].boards[0].name, "CLASSIC NORMAL");
+    EXPECT_EQ(clicks(), 2u);
+
+    qv::QVFB::reset();
+    qv::QVGameNetwork::reset();
+    qv::QVDB::reset();
+    engine::services::setGameNetwork(nullptr);
+    engine::services::setSocialSdk(nullptr);
 }
 
 TEST_F(ScreenHome, BackKeyReleaseSendsTheExitEventThenEndsTheRun) {
