@@ -27,7 +27,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kScreen = "ScreenHome";
 constexpr double kOpenFadeMs = 400;
 
 struct View : ScreenHome::ViewParts {
