@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/Log.h"
+#include "qvlibrary/QVAds.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVCredits.h"
@@ -47,7 +48,7 @@ const std::vector<Step>& steps() {
         {"QVLogger", [] { qv::QVLogger::load(); }},    // reads the debug switch
         {"QVRating", {}},
         {"QVMoreGames", {}},
-        {"QVAds", {}},
+        {"QVAds", [] { qv::QVAds::init(); }},  // fetches the mediation configuration
         {"QVAudio", [] { qv::QVAudio::load(); }},  // reads the music and effects switches
         {"QVPush", {}},
         {"QVRegister", {}},

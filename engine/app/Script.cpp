@@ -54,6 +54,9 @@ Script Script::parse(std::string_view text) {
         if (verb == "wait") {
             c.kind = ScriptCommand::Kind::Wait;
             ok = nums(1, {&c.ms}) && c.ms >= 0;
+        } else if (verb == "waitnet") {
+            c.kind = ScriptCommand::Kind::WaitNet;
+            ok = nums(1, {&c.ms}) && c.ms >= 0;
         } else if (verb == "tap") {
             c.kind = ScriptCommand::Kind::Tap;
             ok = nums(2, {&c.x1, &c.y1});

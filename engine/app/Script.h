@@ -1,6 +1,9 @@
 #pragma once
 // Scripts that drive the game from outside, one command a line:
 //   wait MS                          let MS milliseconds of game time pass
+//   waitnet MS                       let frames run, in real time, until no network request is
+//                                    on its way (for a few frames in a row) or MS real
+//                                    milliseconds have passed: answers come in real time
 //   tap X Y                          a touch that begins and ends at (X, Y) in content points
 //   drag X1 Y1 X2 Y2 MS              a touch from (X1, Y1) to (X2, Y2) moving over MS milliseconds
 //   key NAME                         a key pressed and released ("back" is the back key)
@@ -22,7 +25,7 @@
 namespace engine {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Drag, Key, Suspend, Resume, Screenshot, Quit, Touch, Tilt, Orientation };
+    enum class Kind { Wait, WaitNet, Tap, Drag, Key, Suspend, Resume, Screenshot, Quit, Touch, Tilt, Orientation };
     Kind kind = Kind::Wait;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     double z = -1;    // tilt: gravity along z (x1, y1 hold x and y)

@@ -1,11 +1,13 @@
 #include "engine/app/ScriptRunner.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Motion.h"
+#include "engine/net/Http.h"
 #include "engine/runtime/Runtime.h"
 
 namespace engine {
@@ -13,6 +15,10 @@ namespace engine {
 namespace {
 
 constexpr int kScriptTouchId = 0;  // the mouse's touch
+// waitnet: the network counts as done once nothing was on its way for this many frames in a row
+// (an answer often sends the next request a frame later), each frame a few real ms apart.
+constexpr int kQuietFrames = 5;
+constexpr auto kNetFramePause = std::chrono::milliseconds(4);
 
 void touch(input::TouchPhase phase, double x, double y, int id = kScriptTouchId) {
     input::TouchEvent e;
@@ -34,6 +40,16 @@ void ScriptRunner::beforeFrame(double now) {
                 case Phase::Waiting:
                     if (elapsed + 1e-6 < c.ms) return;
                     break;
+                case Phase::WaitingNet: {
+                    quietFrames_ = net::http().pendingCount() == 0 ? quietFrames_ + 1 : 0;
+                    std::chrono::duration<double, std::milli> real =
+                        std::chrono::steady_clock::now() - realStart_;
+                    if (quietFrames_ < kQuietFrames && real.count() < c.ms) {
+                        std::this_thread::sleep_for(kNetFramePause);
+                        return;
+                    }
+                    break;
+                }
                 case Phase::Tapping:  // the touch began a frame ago; it ends now
                     touch(input::TouchPhase::ended, c.x1, c.y1);
                     phase_ = Phase::Idle;
@@ -69,6 +85,11 @@ bool ScriptRunner::startCommand(const ScriptCommand& c, double now) {
         case K::Wait:
             phase_ = Phase::Waiting;
             return true;  // may already be due (wait 0)
+        case K::WaitNet:
+            phase_ = Phase::WaitingNet;
+            realStart_ = std::chrono::steady_clock::now();
+            quietFrames_ = 0;
+            return false;  // at least one frame runs
         case K::Tap:
             touch(input::TouchPhase::began, c.x1, c.y1);
             phase_ = Phase::Tapping;

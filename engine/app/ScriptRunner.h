@@ -3,6 +3,7 @@
 // the input router, lifecycle commands go to the runtime and screenshots to the backend. The
 // runner is called once before every frame with the time the loop has run.
 
+#include <chrono>
 #include <cstddef>
 
 #include "engine/app/Script.h"
@@ -21,7 +22,7 @@ class ScriptRunner {
     bool quitRequested() const { return quit_; }
 
   private:
-    enum class Phase { Idle, Waiting, Tapping, Dragging };
+    enum class Phase { Idle, Waiting, WaitingNet, Tapping, Dragging };
     bool startCommand(const ScriptCommand& c, double now);  // false when the command must wait
 
     Script script_;
@@ -30,6 +31,8 @@ class ScriptRunner {
     Phase phase_ = Phase::Idle;
     double phaseStart_ = 0;
     const ScriptCommand* current_ = nullptr;
+    std::chrono::steady_clock::time_point realStart_{};  // waitnet counts real time
+    int quietFrames_ = 0;                                // waitnet: frames in a row with nothing on its way
     bool quit_ = false;
 };
 

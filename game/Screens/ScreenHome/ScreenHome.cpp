@@ -9,7 +9,9 @@
 #include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "game/Startup.h"
+#include "qvlibrary/QVAds.h"
 #include "qvlibrary/QVAudio.h"
+#include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVTransitionImproved.h"
 #include "qvlibrary/QVUtil.h"
@@ -34,6 +36,12 @@ std::unique_ptr<View>& current() {
 // Analytics has no service in this build; the event is named in the line instead.
 void logEvent(const std::string& event) {
     MenuDecor::serviceNotAvailable(kScreen, event, "analytics");
+}
+
+// Where the build shows the ad banner while home is in front; this game's own settings show none.
+std::optional<engine::Table> homeBanner() {
+    auto ads = qv::qvConfig(qv::QVAds::kConfigName);
+    return ads ? ads->table("homeBanner") : std::nullopt;
 }
 
 void play() {
@@ -165,6 +173,10 @@ void registerScreenHome() {
                             auto& audio = qv::QVAudio::shared();
                             if (audio.channelsOf(kBGMGame).empty()) audio.playSound(kBGMGame, 0.3);
                             if (auto& v = current()) takeBackKey(*v);
+                            if (auto banner = homeBanner()) {
+                                qv::QVAds::setPosition(banner->number("x"), banner->number("y", 430));
+                                qv::QVAds::show();
+                            }
                         },
                     .willExit =
                         [] {
@@ -172,6 +184,7 @@ void registerScreenHome() {
                                 v->transitions.cancelAllTransitions();
                                 giveBackKey(*v);
                             }
+                            if (homeBanner()) qv::QVAds::hide();
                         },
                     .destroyed = [] { current().reset(); },
                     .overlayOpened =
