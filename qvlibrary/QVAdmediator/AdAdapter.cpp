@@ -92,9 +92,10 @@ bool showLocalAdPage(const std::string& page, const char* file, double x, double
     return true;
 }
 
-AdAdapterRef loadAdAdapter(const std::string& name, AdAdapterContext context) {
-    using Factory = AdAdapterRef (*)(AdAdapterContext);
-    static const std::map<std::string, Factory, std::less<>> modules = {
+namespace {
+
+std::map<std::string, AdAdapterFactory, std::less<>>& adapterModules() {
+    static std::map<std::string, AdAdapterFactory, std::less<>> modules = {
         {"admediator_admob", [](AdAdapterContext c) -> AdAdapterRef { return AdmobAdapter::create(std::move(c)); }},
         {"admediator_herewead",
          [](AdAdapterContext c) -> AdAdapterRef { return HereweadAdapter::create(std::move(c)); }},
@@ -105,8 +106,19 @@ AdAdapterRef loadAdAdapter(const std::string& name, AdAdapterContext context) {
          [](AdAdapterContext c) -> AdAdapterRef { return InneractiveAdapter::create(std::move(c)); }},
         {"admediator_tapit", [](AdAdapterContext c) -> AdAdapterRef { return TapitAdapter::create(std::move(c)); }},
     };
+    return modules;
+}
+
+}  // namespace
+
+AdAdapterRef loadAdAdapter(const std::string& name, AdAdapterContext context) {
+    auto& modules = adapterModules();
     auto it = modules.find(name);
-    return it == modules.end() ? nullptr : it->second(std::move(context));
+    return it == modules.end() || !it->second ? nullptr : it->second(std::move(context));
+}
+
+void registerAdAdapter(const std::string& name, AdAdapterFactory factory) {
+    adapterModules()[name] = std::move(factory);
 }
 
 bool openAdAddress(const std::string& address) {

@@ -96,9 +96,12 @@ class AdAdapter : public std::enable_shared_from_this<AdAdapter> {
 
 using AdAdapterRef = std::shared_ptr<AdAdapter>;
 
-// The adapter module of that name ("admediator_admob", ...), loaded; nullptr when the library has
-// no adapter of that name.
+// The adapter module of that name ("admediator_admob", ...), loaded; nullptr when there is no
+// adapter of that name.
 AdAdapterRef loadAdAdapter(const std::string& name, AdAdapterContext context);
+// Adds an adapter of the application's own (or replaces one) under that name.
+using AdAdapterFactory = std::function<AdAdapterRef(AdAdapterContext context)>;
+void registerAdAdapter(const std::string& name, AdAdapterFactory factory);
 
 // Opens an ad's address outside the application: only http and https (one WARNING otherwise).
 bool openAdAddress(const std::string& address);
