@@ -86,7 +86,8 @@ bool showLocalAdPage(const std::string& page, const char* file, double x, double
                                      .height = height,
                                      .url = std::string(file) + "?" +
                                             std::to_string(engine::wallClock().nowSeconds()),
-                                     .baseFolder = engine::paths().temporary(),
+                                     // Absolute, also when the folder was given relative to the working one.
+                                     .baseFolder = std::filesystem::absolute(engine::paths().temporary()).string(),
                                      .hasBackground = false,
                                      .listener = std::move(listener)});
     return true;
