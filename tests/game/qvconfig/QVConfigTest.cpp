@@ -6,6 +6,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/net/Services.h"
 #include "engine/storage/Files.h"
 #include "game/QVConfig.h"
 #include "qvlibrary/QVConfigRegistry.h"
@@ -30,7 +31,7 @@ TEST(QVConfig, DefinesEveryTableFromTheServicesSettings) {
          {"configQV", "configQVAnalytics", "configQVRating", "configQVRegister", "configQVMoreGames",
           "configQVVersion", "configQVFB", "configQVPush", "configQVAds", "configQVLocalNotifications",
           "configQVAchievementsManager", "configQVSettingsFile", "configQVCredits", "configQVGameNetwork",
-          "configQVAudio"})
+          "configQVAudio", "configQVAdNetworks"})
         EXPECT_TRUE(qv::qvConfig(name)) << name;
 
     Table qvc = *qv::qvConfig("configQV");
@@ -56,6 +57,17 @@ TEST(QVConfig, DefinesEveryTableFromTheServicesSettings) {
     EXPECT_EQ(seventh.get("conditions").asTable().get("LevelFinishedEvent").asTable().get("value"),
               Value(45));
     EXPECT_TRUE(qv::qvConfig("configQVCredits")->get("kCreditJoker").isNumber());
+    // The committed settings switch every ad network off, and put no banner on the home screen.
+    Table networks = *qv::qvConfig("configQVAdNetworks");
+    EXPECT_EQ(networks.size(), 5u);
+    networks.forEach([](const Value& name, const Value& settings) {
+        settings.asTable().forEach([&](const Value& key, const Value& value) {
+            if (value.asText().rfind("http", 0) == 0) {
+                EXPECT_TRUE(engine::net::isPlaceholderAddress(value.asText())) << name.asText() << "." << key.asText();
+            }
+        });
+    });
+    EXPECT_FALSE(qv::qvConfig("configQVAds")->has("homeBanner"));
     qv::clearQVConfigs();
 }
 
