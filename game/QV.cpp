@@ -48,7 +48,7 @@ const std::vector<Step>& steps() {
         {"QVLogger", [] { qv::QVLogger::load(); }},    // reads the debug switch
         {"QVRating", {}},
         {"QVMoreGames", {}},
-        {"QVAds", [] { qv::QVAds::init(); }},  // fetches the mediation configuration
+        {"QVAds", [] { qv::QVAds::init(); }},      // fetches the mediation configuration
         {"QVAudio", [] { qv::QVAudio::load(); }},  // reads the music and effects switches
         {"QVPush", {}},
         {"QVRegister", {}},

@@ -25,7 +25,8 @@ std::unique_ptr<View>& current() {
 
 std::string closeImage() {
     auto config = qvConfig("configQV");
-    return (config ? config->text("libAssetsFolder", "qvlibrary/QVAssets/") : std::string("qvlibrary/QVAssets/")) +
+    return (config ? config->text("libAssetsFolder", "qvlibrary/QVAssets/")
+                   : std::string("qvlibrary/QVAssets/")) +
            "QVClose_button.png";
 }
 
@@ -69,12 +70,16 @@ void registerScene(const std::string& path) {
     if (scenes.hasScene(path)) return;
     scenes.registerScene(path, [] {
         auto screen = engine::sceneManager().newScene();
-        screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent&) { build(*s.view()); };
+        screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent&) {
+            build(*s.view());
+        };
         screen->handlers.sceneEntered = [](engine::Screen&, const engine::SceneEvent&) { entered(); };
         screen->handlers.sceneWillExit = [](engine::Screen&, const engine::SceneEvent&) {
             if (auto& v = current()) v->backKey.disconnect();
         };
-        screen->handlers.sceneDestroyed = [](engine::Screen&, const engine::SceneEvent&) { current().reset(); };
+        screen->handlers.sceneDestroyed = [](engine::Screen&, const engine::SceneEvent&) {
+            current().reset();
+        };
         return screen;
     });
 }

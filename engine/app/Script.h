@@ -25,7 +25,20 @@
 namespace engine {
 
 struct ScriptCommand {
-    enum class Kind { Wait, WaitNet, Tap, Drag, Key, Suspend, Resume, Screenshot, Quit, Touch, Tilt, Orientation };
+    enum class Kind {
+        Wait,
+        WaitNet,
+        Tap,
+        Drag,
+        Key,
+        Suspend,
+        Resume,
+        Screenshot,
+        Quit,
+        Touch,
+        Tilt,
+        Orientation
+    };
     Kind kind = Kind::Wait;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     double z = -1;    // tilt: gravity along z (x1, y1 hold x and y)

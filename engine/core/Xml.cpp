@@ -35,7 +35,8 @@ std::string trimmed(const std::string& text) {
 void build(pugi::xml_node parent, const Element& element) {
     pugi::xml_node node = parent.append_child(element.name.c_str());
     if (!element.text.empty())
-        node.append_child(element.cdata ? pugi::node_cdata : pugi::node_pcdata).set_value(element.text.c_str());
+        node.append_child(element.cdata ? pugi::node_cdata : pugi::node_pcdata)
+            .set_value(element.text.c_str());
     for (const Element& child : element.children) build(node, child);
 }
 

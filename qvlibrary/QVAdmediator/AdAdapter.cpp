@@ -73,23 +73,23 @@ std::optional<std::string> AdAdapter::endpoint(const char* service, const char* 
     return engine::net::serviceAddress(service, context_.settings.text(key));
 }
 
-bool showLocalAdPage(const std::string& page, const char* file, double x, double y, double width, double height,
-                     engine::native::AddressListener listener) {
+bool showLocalAdPage(const std::string& page, const char* file, double x, double y, double width,
+                     double height, engine::native::AddressListener listener) {
     std::string path = engine::paths().pathForFile(file, engine::Folder::Temporary);
     if (auto written = engine::files::writeAtomic(path, page); !written) {
         engine::log::warning(std::string("WARNING : AdMediator : showPage - ") + written.error);
         return false;
     }
-    engine::native::webPopup().show({.x = x,
-                                     .y = y,
-                                     .width = width,
-                                     .height = height,
-                                     .url = std::string(file) + "?" +
-                                            std::to_string(engine::wallClock().nowSeconds()),
-                                     // Absolute, also when the folder was given relative to the working one.
-                                     .baseFolder = std::filesystem::absolute(engine::paths().temporary()).string(),
-                                     .hasBackground = false,
-                                     .listener = std::move(listener)});
+    engine::native::webPopup().show(
+        {.x = x,
+         .y = y,
+         .width = width,
+         .height = height,
+         .url = std::string(file) + "?" + std::to_string(engine::wallClock().nowSeconds()),
+         // Absolute, also when the folder was given relative to the working one.
+         .baseFolder = std::filesystem::absolute(engine::paths().temporary()).string(),
+         .hasBackground = false,
+         .listener = std::move(listener)});
     return true;
 }
 
@@ -97,15 +97,18 @@ namespace {
 
 std::map<std::string, AdAdapterFactory, std::less<>>& adapterModules() {
     static std::map<std::string, AdAdapterFactory, std::less<>> modules = {
-        {"admediator_admob", [](AdAdapterContext c) -> AdAdapterRef { return AdmobAdapter::create(std::move(c)); }},
+        {"admediator_admob",
+         [](AdAdapterContext c) -> AdAdapterRef { return AdmobAdapter::create(std::move(c)); }},
         {"admediator_herewead",
          [](AdAdapterContext c) -> AdAdapterRef { return HereweadAdapter::create(std::move(c)); }},
         {"admediator_houseads",
          [](AdAdapterContext c) -> AdAdapterRef { return HouseAdsAdapter::create(std::move(c)); }},
-        {"admediator_inmobi", [](AdAdapterContext c) -> AdAdapterRef { return InmobiAdapter::create(std::move(c)); }},
+        {"admediator_inmobi",
+         [](AdAdapterContext c) -> AdAdapterRef { return InmobiAdapter::create(std::move(c)); }},
         {"admediator_inneractive",
          [](AdAdapterContext c) -> AdAdapterRef { return InneractiveAdapter::create(std::move(c)); }},
-        {"admediator_tapit", [](AdAdapterContext c) -> AdAdapterRef { return TapitAdapter::create(std::move(c)); }},
+        {"admediator_tapit",
+         [](AdAdapterContext c) -> AdAdapterRef { return TapitAdapter::create(std::move(c)); }},
     };
     return modules;
 }
@@ -134,7 +137,8 @@ bool openAdAddress(const std::string& address) {
 bool isLocalAdPage(const std::string& address, const char* file) {
     if (engine::native::schemeOf(address) != "file") return false;
     auto path = engine::native::filePathOf(address);
-    return path && canonical(*path) == canonical(engine::paths().pathForFile(file, engine::Folder::Temporary));
+    return path &&
+           canonical(*path) == canonical(engine::paths().pathForFile(file, engine::Folder::Temporary));
 }
 
 }  // namespace qv

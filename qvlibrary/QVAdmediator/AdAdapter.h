@@ -109,8 +109,8 @@ bool openAdAddress(const std::string& address);
 // Writes the page into the temporary folder as `file` and shows it in the web pop-up, in the frame
 // given in content points (our pop-up is drawn in the content area), without background. False
 // (one WARNING) when the page cannot be written.
-bool showLocalAdPage(const std::string& page, const char* file, double x, double y, double width, double height,
-                     engine::native::AddressListener listener);
+bool showLocalAdPage(const std::string& page, const char* file, double x, double y, double width,
+                     double height, engine::native::AddressListener listener);
 
 // The address is that of our own page `file` in the temporary folder.
 bool isLocalAdPage(const std::string& address, const char* file);

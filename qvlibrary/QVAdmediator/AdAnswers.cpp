@@ -20,7 +20,8 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 
 // Inserts `text` after every occurrence of `after`.
 std::string insertAfterEach(std::string page, std::string_view after, std::string_view text) {
-    for (size_t at = page.find(after); at != std::string::npos; at = page.find(after, at + after.size() + text.size()))
+    for (size_t at = page.find(after); at != std::string::npos;
+         at = page.find(after, at + after.size() + text.size()))
         page.insert(at + after.size(), text);
     return page;
 }
@@ -123,7 +124,8 @@ std::optional<GmsgLink> readGmsgLink(std::string_view address) {
     size_t pos = 0;
     while (pos <= query.size()) {
         size_t amp = query.find('&', pos);
-        std::string_view piece = std::string_view(query).substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+        std::string_view piece =
+            std::string_view(query).substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
         size_t eq = piece.find('=');
         if (eq != std::string_view::npos && piece.substr(0, eq) == "u")
             link.u = engine::net::percentDecode(piece.substr(eq + 1));

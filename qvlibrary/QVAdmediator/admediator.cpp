@@ -156,11 +156,12 @@ void AdMediator::addNetwork(AdNetworkEntry entry) {
     std::string shortName = entry.name.rfind(kAdapterPrefix, 0) == 0
                                 ? entry.name.substr(std::string_view(kAdapterPrefix).size())
                                 : entry.name;
-    auto adapter = loadAdAdapter(entry.name, {.mediator = weak_from_this(),
-                                              .platform = platform_,
-                                              .userAgent = userAgent_,
-                                              .viewportTag = viewportMetaTagForPlatform(),
-                                              .settings = settings.table(shortName).value_or(engine::Table())});
+    auto adapter =
+        loadAdAdapter(entry.name, {.mediator = weak_from_this(),
+                                   .platform = platform_,
+                                   .userAgent = userAgent_,
+                                   .viewportTag = viewportMetaTagForPlatform(),
+                                   .settings = settings.table(shortName).value_or(engine::Table())});
     if (!adapter) {
         engine::log::warning("WARNING : AdMediator : addNetwork - the library has no ad network \"" +
                              entry.name + "\", skipped");
@@ -254,7 +255,8 @@ void AdMediator::onAdResponse(const engine::Table& e) {
     auto id = static_cast<uint64_t>(e.number("request"));
     if (id == 0 || id != bannerRequest_) {
         if (qvDebug())
-            engine::log::print("AdMediator : adResponse - a late answer of " + e.text("network") + " is dropped");
+            engine::log::print("AdMediator : adResponse - a late answer of " + e.text("network") +
+                               " is dropped");
         return;
     }
     bannerRequest_ = 0;
@@ -344,17 +346,20 @@ engine::native::AddressListener AdMediator::defaultListener() {
 // ---------------------------------------------------------------- images
 
 void AdMediator::downloadImage(const std::string& url) {
-    std::string file = engine::paths().pathForFile(
-        "admediator_tmp_adimage_" + secondsText() + "_" + std::to_string(nextImageNumber()),
-        engine::Folder::Temporary);
+    // Absolute: a relative name would be looked up among the resources.
+    std::string file =
+        std::filesystem::absolute(engine::paths().pathForFile("admediator_tmp_adimage_" + secondsText() +
+                                                                  "_" + std::to_string(nextImageNumber()),
+                                                              engine::Folder::Temporary))
+            .string();
     uint64_t generation = ++download_;
     std::weak_ptr<AdMediator> weak = weak_from_this();
     // No owner: the listener always runs, so that a file nobody shows is removed.
     engine::net::http().download(url, file, [weak, generation, file](const engine::net::Response& r) {
         auto self = weak.lock();
         if (r.isError()) {
-            engine::log::warning("WARNING : AdMediator : adResponse - the banner image could not be loaded (" +
-                                 r.error + ")");
+            engine::log::warning(
+                "WARNING : AdMediator : adResponse - the banner image could not be loaded (" + r.error + ")");
             return;
         }
         if (!self || generation != self->download_) {

@@ -166,7 +166,7 @@ class AdMediator : public std::enable_shared_from_this<AdMediator> {
 
     std::string imageUrl_, adUrl_;
     std::shared_ptr<engine::Image> image_;
-    std::string imageFile_;                  // the current image's file in the temporary folder
+    std::string imageFile_;                    // the current image's file in the temporary folder
     std::shared_ptr<engine::Image> incoming_;  // an image waiting for the slide to end
     std::string incomingFile_;
     uint64_t download_ = 0;  // the latest image download: older ones are dropped

@@ -63,12 +63,13 @@ void AdmobAdapter::requestAd(const AdRequest& request) {
         extra = "&prl=" + std::to_string(engine::random().integer(500, 600)) + "&net=wi";
     }
     using engine::net::urlEncode;
-    std::string url = *base + "/mads/gma?u_audio=1&hl=en&preqs=" + std::to_string(requestCount_) +
-                      "&app_name=" + urlEncode(appIdentifier_) + "&u_h=480&cap_bs=1&u_so=p&u_w=320&ptime=" +
-                      elapsed + "&js=" + sdkTag_ + "&slotname=" + urlEncode(slotName_) + "&platform=" + model_ +
-                      "&submodel=" + architecture_ +
-                      "&u_sd=2&format=320x50_mb&output=html&region=mobile_app&u_tz=-120&ex=1&client_sdk=1&askip=" +
-                      std::to_string(skip_) + "&caps=SdkAdmobApiForAds&jsv=3" + extra + (test_ ? "&adtest=on" : "");
+    std::string url =
+        *base + "/mads/gma?u_audio=1&hl=en&preqs=" + std::to_string(requestCount_) +
+        "&app_name=" + urlEncode(appIdentifier_) + "&u_h=480&cap_bs=1&u_so=p&u_w=320&ptime=" + elapsed +
+        "&js=" + sdkTag_ + "&slotname=" + urlEncode(slotName_) + "&platform=" + model_ +
+        "&submodel=" + architecture_ +
+        "&u_sd=2&format=320x50_mb&output=html&region=mobile_app&u_tz=-120&ex=1&client_sdk=1&askip=" +
+        std::to_string(skip_) + "&caps=SdkAdmobApiForAds&jsv=3" + extra + (test_ ? "&adtest=on" : "");
     std::weak_ptr<AdmobAdapter> weak = std::static_pointer_cast<AdmobAdapter>(shared_from_this());
     engine::net::http().send(
         {.url = url, .headers = {{"User-Agent", context().userAgent}}},

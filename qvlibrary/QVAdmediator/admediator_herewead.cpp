@@ -95,9 +95,11 @@ void HereweadAdapter::answer(const AdRequest& request, const std::string& body) 
     if (a.image && a.click) ad = ads::ImageAd{*a.image, *a.click};
     if (ad && a.exists == "0") {
         // No ad to show, but the server counts this view through its image.
-        if (ads::isWebAddress(ad->image)) engine::net::http().get(ad->image, [](const engine::net::Response&) {});
-        ad.reset();
+        if (ads::isWebAddress(ad->image))
+            engine::net::http().get(ad->image, [](const engine::net::Response&) {});
     }
+    // An answer that does not say the ad exists has none.
+    if (!a.exists || *a.exists == "0") ad.reset();
     sendAdResponse(request, imageLinkResponse(ad));
 }
 

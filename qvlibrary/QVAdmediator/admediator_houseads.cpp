@@ -16,8 +16,9 @@ void HouseAdsAdapter::init(const engine::Value& networkParams) {
         engine::Table t = item.asTable();
         Banner b{t.text("image"), t.text("target"), t.number("weight")};
         if (!ads::isWebAddress(b.image) || !ads::isWebAddress(b.target)) {
-            engine::log::warning("WARNING : admediator_houseads : init - a banner without an http or https "
-                                 "image and target is left out");
+            engine::log::warning(
+                "WARNING : admediator_houseads : init - a banner without an http or https "
+                "image and target is left out");
             continue;
         }
         banners_.push_back(std::move(b));

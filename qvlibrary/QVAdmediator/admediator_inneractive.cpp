@@ -19,9 +19,9 @@ void InneractiveAdapter::init(const engine::Value& networkParams) {
 std::string InneractiveAdapter::query(bool full) const {
     using engine::net::urlEncode;
     // The banner asks for 320 x 480 too.
-    return "aid=" + urlEncode(applicationId_) + "&v=Sm2m-1.5.3&po=" + po_ + "&w=320&h=480&hid=&cid=" +
-           urlEncode(clientId_) + (full ? "&fs=true" : "") + "&t=" +
-           std::to_string(engine::wallClock().nowSeconds());
+    return "aid=" + urlEncode(applicationId_) + "&v=Sm2m-1.5.3&po=" + po_ +
+           "&w=320&h=480&hid=&cid=" + urlEncode(clientId_) + (full ? "&fs=true" : "") +
+           "&t=" + std::to_string(engine::wallClock().nowSeconds());
 }
 
 void InneractiveAdapter::respond(const AdRequest& request, bool full, const AdResponse& answer) const {

@@ -29,7 +29,8 @@ Pairs rawPairs(const std::string& text) {
         size_t amp = text.find('&', pos);
         std::string piece = text.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
         size_t eq = piece.find('=');
-        out.emplace_back(piece.substr(0, eq), eq == std::string::npos ? std::string("<no =>") : piece.substr(eq + 1));
+        out.emplace_back(piece.substr(0, eq),
+                         eq == std::string::npos ? std::string("<no =>") : piece.substr(eq + 1));
         if (amp == std::string::npos) break;
         pos = amp + 1;
     }
@@ -102,8 +103,8 @@ void checkOrderedPairs(Problems& problem, const Pairs& pairs,
         problem(pairs[at].first == expected[i].first,
                 "pair " + std::to_string(at + 1) + " is " + pairs[at].first + ", not " + expected[i].first);
         if (expected[i].second)
-            problem(pairs[at].second == expected[i].second,
-                    expected[i].first + " is \"" + pairs[at].second + "\", not \"" + expected[i].second + "\"");
+            problem(pairs[at].second == expected[i].second, expected[i].first + " is \"" + pairs[at].second +
+                                                                "\", not \"" + expected[i].second + "\"");
     }
 }
 
@@ -186,10 +187,11 @@ std::string checkHerewead(const RecordedRequest& r, const AdRequestExpectations&
             problem(false, std::string("an element after Headers: ") + child.name());
             break;
         }
-        problem(std::string(child.name()) == order[i],
-                std::string("element ") + std::to_string(i + 1) + " is " + child.name() + ", not " + order[i]);
+        problem(std::string(child.name()) == order[i], std::string("element ") + std::to_string(i + 1) +
+                                                           " is " + child.name() + ", not " + order[i]);
         if (cdata.count(order[i]))
-            problem(child.first_child().type() == pugi::node_cdata, std::string(order[i]) + " is not in CDATA");
+            problem(child.first_child().type() == pugi::node_cdata,
+                    std::string(order[i]) + " is not in CDATA");
         ++i;
     }
     problem(i == std::size(order), "elements are missing");
@@ -199,15 +201,18 @@ std::string checkHerewead(const RecordedRequest& r, const AdRequestExpectations&
     problem(text("ResponseType") == "XML", "ResponseType");
     problem(text("UserAgent") == expectedUserAgent(e.android), "UserAgent");
     const std::string user = text("UserID");
-    problem(user.size() == 32 && std::all_of(user.begin(), user.end(),
-                                             [](char c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); }),
-            "UserID is not 32 lower-case hexadecimal digits");
+    problem(
+        user.size() == 32 && std::all_of(user.begin(), user.end(),
+                                         [](char c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); }),
+        "UserID is not 32 lower-case hexadecimal digits");
     const std::string session = text("SessionID");
-    problem(session.rfind(user + "_", 0) == 0 && digits(session.substr(std::min(session.size(), user.size() + 1))),
+    problem(session.rfind(user + "_", 0) == 0 &&
+                digits(session.substr(std::min(session.size(), user.size() + 1))),
             "SessionID is not the user id, \"_\" and a number");
     problem(digits(text("Random")), "Random is not the time in seconds");
     const std::string headers = text("Headers");
-    problem(headers.rfind("Client-IP=", 0) == 0 && headers.size() >= 2 && headers.substr(headers.size() - 2) == " |",
+    problem(headers.rfind("Client-IP=", 0) == 0 && headers.size() >= 2 &&
+                headers.substr(headers.size() - 2) == " |",
             "Headers is not \"Client-IP=\", the address and \" |\"");
     return problem.first;
 }
@@ -252,7 +257,8 @@ std::string checkInneractive(const RecordedRequest& r, const AdRequestExpectatio
                        {"hid", ""},
                        {"cid", nullptr}});
     size_t next = 7;
-    if (pairs.size() > next && pairs[next].first == "fs") checkOrderedPairs(problem, pairs, {{"fs", "true"}}, next++);
+    if (pairs.size() > next && pairs[next].first == "fs")
+        checkOrderedPairs(problem, pairs, {{"fs", "true"}}, next++);
     checkOrderedPairs(problem, pairs, {{"t", nullptr}}, next);
     problem(digits(value(pairs, "t")), "t is not the time in seconds");
     problem(pairs.size() == next + 1, "pairs after t");
@@ -266,7 +272,8 @@ std::string checkTapit(const RecordedRequest& r, const AdRequestExpectations& e)
     Pairs pairs = rawPairs(r.query);
     std::set<std::string> keys;
     for (const auto& [k, v] : pairs) problem(keys.insert(k).second, "pair " + k + " twice");
-    std::set<std::string> expected = {"zone", "ua", "udid", "format", "carrier", "connection_speed", "plugin", "mode"};
+    std::set<std::string> expected = {"zone",   "ua",  "udid", "format", "carrier", "connection_speed",
+                                      "plugin", "mode"};
     if (keys.count("adtype")) {
         expected.insert("adtype");
         problem(value(pairs, "adtype") == "2" || value(pairs, "adtype") == "10", "adtype is not 2 or 10");
@@ -276,11 +283,13 @@ std::string checkTapit(const RecordedRequest& r, const AdRequestExpectations& e)
         problem(value(pairs, "sdk") == "android-v1.7.1", "sdk");
     } else {
         expected.insert({"client", "version"});
-        problem(value(pairs, "client") == "iOS-SDK" && value(pairs, "version") == "2.0.0", "client or version");
+        problem(value(pairs, "client") == "iOS-SDK" && value(pairs, "version") == "2.0.0",
+                "client or version");
     }
     problem(keys == expected, "not the pairs a TapIt request carries");
     problem(!value(pairs, "zone").empty(), "no zone");
-    problem(value(pairs, "ua") == formEncoded(expectedUserAgent(e.android)), "ua is not the form-encoded user agent");
+    problem(value(pairs, "ua") == formEncoded(expectedUserAgent(e.android)),
+            "ua is not the form-encoded user agent");
     problem(value(pairs, "udid").empty(), "udid is not empty");
     problem(value(pairs, "format") == "json", "format");
     problem(value(pairs, "carrier") == "unknown", "carrier");
@@ -303,30 +312,43 @@ const char* expectedUserAgent(bool android) {
 
 const char* adNetworkName(AdNetwork network) {
     switch (network) {
-        case AdNetwork::Admob: return "admob";
-        case AdNetwork::Herewead: return "herewead";
-        case AdNetwork::Inmobi: return "inmobi";
-        case AdNetwork::InmobiSandbox: return "inmobiSandbox";
-        case AdNetwork::Inneractive: return "inneractive";
-        case AdNetwork::Tapit: return "tapit";
+        case AdNetwork::Admob:
+            return "admob";
+        case AdNetwork::Herewead:
+            return "herewead";
+        case AdNetwork::Inmobi:
+            return "inmobi";
+        case AdNetwork::InmobiSandbox:
+            return "inmobiSandbox";
+        case AdNetwork::Inneractive:
+            return "inneractive";
+        case AdNetwork::Tapit:
+            return "tapit";
     }
     return "";
 }
 
 std::string adNetworkMethod(AdNetwork network) {
-    return network == AdNetwork::Herewead || network == AdNetwork::Inmobi || network == AdNetwork::InmobiSandbox
+    return network == AdNetwork::Herewead || network == AdNetwork::Inmobi ||
+                   network == AdNetwork::InmobiSandbox
                ? "POST"
                : "GET";
 }
 
 std::string adNetworkPath(AdNetwork network) {
     switch (network) {
-        case AdNetwork::Admob: return "/admob/mads/gma";
-        case AdNetwork::Herewead: return "/herewead/ad";
-        case AdNetwork::Inmobi: return "/inmobi/showad.asm";
-        case AdNetwork::InmobiSandbox: return "/inmobi-sandbox/showad.asm";
-        case AdNetwork::Inneractive: return "/inneractive/simpleM2M/clientRequestAd";
-        case AdNetwork::Tapit: return "/tapit/adrequest.php";
+        case AdNetwork::Admob:
+            return "/admob/mads/gma";
+        case AdNetwork::Herewead:
+            return "/herewead/ad";
+        case AdNetwork::Inmobi:
+            return "/inmobi/showad.asm";
+        case AdNetwork::InmobiSandbox:
+            return "/inmobi-sandbox/showad.asm";
+        case AdNetwork::Inneractive:
+            return "/inneractive/simpleM2M/clientRequestAd";
+        case AdNetwork::Tapit:
+            return "/tapit/adrequest.php";
     }
     return "/";
 }
@@ -334,12 +356,17 @@ std::string adNetworkPath(AdNetwork network) {
 std::string checkAdRequest(AdNetwork network, const RecordedRequest& r, const AdRequestExpectations& e) {
     if (r.path != adNetworkPath(network)) return "the path is " + r.path + ", not " + adNetworkPath(network);
     switch (network) {
-        case AdNetwork::Admob: return checkAdmob(r, e);
-        case AdNetwork::Herewead: return checkHerewead(r, e);
+        case AdNetwork::Admob:
+            return checkAdmob(r, e);
+        case AdNetwork::Herewead:
+            return checkHerewead(r, e);
         case AdNetwork::Inmobi:
-        case AdNetwork::InmobiSandbox: return checkInmobi(r, e);
-        case AdNetwork::Inneractive: return checkInneractive(r, e);
-        case AdNetwork::Tapit: return checkTapit(r, e);
+        case AdNetwork::InmobiSandbox:
+            return checkInmobi(r, e);
+        case AdNetwork::Inneractive:
+            return checkInneractive(r, e);
+        case AdNetwork::Tapit:
+            return checkTapit(r, e);
     }
     return "unknown network";
 }
@@ -349,7 +376,9 @@ RequestCheck namedAdRequestCheck(const std::string& name) {
                         AdNetwork::Inneractive, AdNetwork::Tapit})
         for (bool android : {false, true})
             if (name == std::string(adNetworkName(n)) + (android ? "-android" : ""))
-                return [n, android](const RecordedRequest& r) { return checkAdRequest(n, r, {.android = android}); };
+                return [n, android](const RecordedRequest& r) {
+                    return checkAdRequest(n, r, {.android = android});
+                };
     return {};
 }
 
@@ -361,16 +390,18 @@ FakeReply adReply(AdNetwork network, AdAnswer answer, const std::string& image, 
     FakeReply reply;
     switch (network) {
         case AdNetwork::Admob:
-            reply = banner ? FakeReply{.body = "<html><head><meta name=\"viewport\" content=\"width=device-width\">"
-                                               "</head><body style=\"margin:0\"><a href=\"" +
-                                               go + "\"><img src=\"" + img + "\"/></a></body></html>",
-                                       .contentType = "text/html"}
-                           : FakeReply{.body = "", .contentType = "text/html"};
+            reply = banner
+                        ? FakeReply{.body =
+                                        "<html><head><meta name=\"viewport\" content=\"width=device-width\">"
+                                        "</head><body style=\"margin:0\"><a href=\"" +
+                                        go + "\"><img src=\"" + img + "\"/></a></body></html>",
+                                    .contentType = "text/html"}
+                        : FakeReply{.body = "", .contentType = "text/html"};
             break;
         case AdNetwork::Herewead:
             reply = xmlReply("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ad><imageSource><![CDATA[" + image +
-                             "]]></imageSource><clickUrl><![CDATA[" + click + "]]></clickUrl><exists><![CDATA[" +
-                             (banner ? "1" : "0") + "]]></exists></ad>");
+                             "]]></imageSource><clickUrl><![CDATA[" + click +
+                             "]]></clickUrl><exists><![CDATA[" + (banner ? "1" : "0") + "]]></exists></ad>");
             break;
         case AdNetwork::Inmobi:
         case AdNetwork::InmobiSandbox:
@@ -381,8 +412,10 @@ FakeReply adReply(AdNetwork network, AdAnswer answer, const std::string& image, 
         case AdNetwork::Inneractive:
             reply = xmlReply(
                 std::string("<tns:Response Error=\"") + (banner ? "OK" : "NoAd") +
-                "\" xmlns:tns=\"http://www.inner-active.com/SimpleM2M/M2MResponse\"><tns:Client Id=\"CID42\"/>" +
-                (banner ? "<tns:Ad><tns:URL>" + go + "</tns:URL><tns:Image>" + img + "</tns:Image></tns:Ad>" : "") +
+                "\" xmlns:tns=\"http://www.inner-active.com/SimpleM2M/M2MResponse\"><tns:Client "
+                "Id=\"CID42\"/>" +
+                (banner ? "<tns:Ad><tns:URL>" + go + "</tns:URL><tns:Image>" + img + "</tns:Image></tns:Ad>"
+                        : "") +
                 "</tns:Response>");
             break;
         case AdNetwork::Tapit:
@@ -418,7 +451,9 @@ engine::Table fakeAdNetworkSettings(const std::string& base) {
                                  {"sandboxEndpoint", url(AdNetwork::InmobiSandbox)},
                                  {"testSiteId", "4028cb962895efc50128fc99d4b7025b"}}},
         {"inneractive", engine::Table{{"endpoint", url(AdNetwork::Inneractive)}}},
-        {"tapit", engine::Table{{"endpoint", url(AdNetwork::Tapit)}, {"testZone", "7979"}, {"plugin", "plimmets-sdl-1.0"}}},
+        {"tapit",
+         engine::Table{
+             {"endpoint", url(AdNetwork::Tapit)}, {"testZone", "7979"}, {"plugin", "plimmets-sdl-1.0"}}},
     };
 }
 

@@ -25,13 +25,14 @@ TEST(Xml, ReadsTextsAndAttributesOfTheFirstElementOfAName) {
 }
 
 TEST(Xml, WritesOneLineWithItsDeclaration) {
-    std::string text = engine::xml::write(
-        {.name = "P",
-         .children = {{.name = "A", .text = "1 < 2 & \"x\""},
-                      {.name = "B", .text = "x]]>y", .cdata = true},
-                      {.name = "C"}}});
-    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><P><A>1 &lt; 2 &amp; \"x\"</A><B><![CDATA[x]]", 0),
-              0u)
+    std::string text = engine::xml::write({.name = "P",
+                                           .children = {{.name = "A", .text = "1 < 2 & \"x\""},
+                                                        {.name = "B", .text = "x]]>y", .cdata = true},
+                                                        {.name = "C"}}});
+    EXPECT_EQ(
+        text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><P><A>1 &lt; 2 &amp; \"x\"</A><B><![CDATA[x]]",
+                   0),
+        0u)
         << text;
     EXPECT_NE(text.find("<C></C></P>"), std::string::npos) << text;
     EXPECT_EQ(text.find('\n'), std::string::npos);

@@ -36,8 +36,9 @@ class AdsBinary : public ::testing::Test {
         fake->on("GET", path, {.body = engine::files::read(file).value_or(""), .contentType = "image/png"});
     }
     void serveConfiguration(const std::string& network) {
-        fake->on("GET", "/ads-ios.json",
-                 {.body = R"({"adDelay": 60, "networks": [)" + network + "]}", .contentType = "application/json"});
+        fake->on(
+            "GET", "/ads-ios.json",
+            {.body = R"({"adDelay": 60, "networks": [)" + network + "]}", .contentType = "application/json"});
     }
 
     // Runs the game until the network is quiet, then takes the screenshot; the requests it made.
@@ -46,13 +47,12 @@ class AdsBinary : public ::testing::Test {
         if (showBanner) ads.set("homeBanner", engine::Table{{"x", 0}, {"y", 430}});
         engine::Table services{{"ads", ads}, {"adNetworks", testsupport::fakeAdNetworkSettings(base)}};
         std::ofstream(folder / "services.json") << engine::json::encode(services).text.value_or("{}");
-        std::ofstream(folder / "script.txt") << "wait 500\nwaitnet 8000\nwait 200\nwaitnet 8000\nscreenshot "
-                                             << screenshot << "\nquit\n";
-        return testsupport::runCommand(std::string(PLIMMETS_BINARY_DIR) +
-                                       "/plimmets --headless --window 1 --seed 5 --documents '" + folder.path() +
-                                       "/docs' --temporary '" + folder.path() + "/tmp' --services '" +
-                                       folder.path() + "/services.json' --script '" + folder.path() +
-                                       "/script.txt'");
+        std::ofstream(folder / "script.txt")
+            << "wait 500\nwaitnet 8000\nwait 200\nwaitnet 8000\nscreenshot " << screenshot << "\nquit\n";
+        return testsupport::runCommand(
+            std::string(PLIMMETS_BINARY_DIR) + "/plimmets --headless --window 1 --seed 5 --documents '" +
+            folder.path() + "/docs' --temporary '" + folder.path() + "/tmp' --services '" + folder.path() +
+            "/services.json' --script '" + folder.path() + "/script.txt'");
     }
 
     static uint32_t pixelAt(const std::string& png, int x, int y) {
@@ -73,7 +73,8 @@ class AdsBinary : public ::testing::Test {
 TEST_F(AdsBinary, AnImageAdShowsOnTheHomeScreen) {
     serveImage("/img/house.png", 0xFFE0007A);
     serveConfiguration(R"({"name": "admediator_houseads", "weight": 100, "networkParams":
-        [{"image": ")" + base + R"(/img/house.png", "target": "https://house.test/", "weight": 1}]})");
+        [{"image": ")" +
+                       base + R"(/img/house.png", "target": "https://house.test/", "weight": 1}]})");
     const std::string shot = folder / "image-ad.png";
     auto game = run(shot);
     ASSERT_EQ(game.status, 0) << game.output;
@@ -102,7 +103,8 @@ TEST_F(AdsBinary, AnHtmlAdShowsOnTheHomeScreen) {
 TEST_F(AdsBinary, TheGameAsItShipsShowsNoBannerAndAsksForNone) {
     serveImage("/img/house.png", 0xFFE0007A);
     serveConfiguration(R"({"name": "admediator_houseads", "weight": 100, "networkParams":
-        [{"image": ")" + base + R"(/img/house.png", "target": "https://house.test/", "weight": 1}]})");
+        [{"image": ")" +
+                       base + R"(/img/house.png", "target": "https://house.test/", "weight": 1}]})");
     const std::string shot = folder / "no-ad.png";
     auto game = run(shot, false);
     ASSERT_EQ(game.status, 0) << game.output;

@@ -63,7 +63,8 @@ TEST(QVConfig, DefinesEveryTableFromTheServicesSettings) {
     networks.forEach([](const Value& name, const Value& settings) {
         settings.asTable().forEach([&](const Value& key, const Value& value) {
             if (value.asText().rfind("http", 0) == 0) {
-                EXPECT_TRUE(engine::net::isPlaceholderAddress(value.asText())) << name.asText() << "." << key.asText();
+                EXPECT_TRUE(engine::net::isPlaceholderAddress(value.asText()))
+                    << name.asText() << "." << key.asText();
             }
         });
     });

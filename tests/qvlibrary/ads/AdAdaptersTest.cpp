@@ -50,13 +50,16 @@ TEST_F(AdAdapters, EachAsksWhatItsNetworkExpectsAndReadsItsAnswers) {
     } networks[] = {
         {AdNetwork::Admob, "admediator_admob", engine::Table{{"publisherId", "a1496ced2842262"}},
          "<html><head>" + std::string(kViewport) +
-             "<meta charset='utf-8'><meta name=\"viewport_disabled\" content=\"width=device-width\"></head><body "
-             "style=\"margin:0\"><a href=\"" + kClick + "\"><img src=\"" + kImage + "\"/></a></body></html>"},
-        {AdNetwork::Herewead, "admediator_herewead", engine::Table{{"channelId", 12}, {"zoneId", "z7"}}, imagePage},
-        {AdNetwork::Inmobi, "admediator_inmobi", engine::Table{{"clientKey", "4028cb8b2c3a0b45012c406824e800ba"}},
+             "<meta charset='utf-8'><meta name=\"viewport_disabled\" "
+             "content=\"width=device-width\"></head><body "
+             "style=\"margin:0\"><a href=\"" +
+             kClick + "\"><img src=\"" + kImage + "\"/></a></body></html>"},
+        {AdNetwork::Herewead, "admediator_herewead", engine::Table{{"channelId", 12}, {"zoneId", "z7"}},
          imagePage},
-        {AdNetwork::Inneractive, "admediator_inneractive", engine::Table{{"clientKey", "Plim_Plimmets_iPhone"}},
-         imagePage},
+        {AdNetwork::Inmobi, "admediator_inmobi",
+         engine::Table{{"clientKey", "4028cb8b2c3a0b45012c406824e800ba"}}, imagePage},
+        {AdNetwork::Inneractive, "admediator_inneractive",
+         engine::Table{{"clientKey", "Plim_Plimmets_iPhone"}}, imagePage},
         {AdNetwork::Tapit, "admediator_tapit", engine::Table{{"zoneId", 2811}},
          "<html><head>" + std::string(kViewport) +
              "</head><body style=\"margin:0; padding:0; text-align:center\"><a href=\"" + kClick +
@@ -67,11 +70,14 @@ TEST_F(AdAdapters, EachAsksWhatItsNetworkExpectsAndReadsItsAnswers) {
         for (auto& n : networks) {
             auto adapter = this->adapter<qv::AdAdapter>(n.adapter, n.params);
             ASSERT_NE(adapter, nullptr);
-            for (AdAnswer kind : {AdAnswer::Banner, AdAnswer::NoAd, AdAnswer::Garbage, AdAnswer::ErrorStatus}) {
-                SCOPED_TRACE(std::string(platform) + " " + n.adapter + " answer " + std::to_string(int(kind)));
+            for (AdAnswer kind :
+                 {AdAnswer::Banner, AdAnswer::NoAd, AdAnswer::Garbage, AdAnswer::ErrorStatus}) {
+                SCOPED_TRACE(std::string(platform) + " " + n.adapter + " answer " +
+                             std::to_string(int(kind)));
                 // An ad that is not there is counted through its image: one the fake serves.
                 const std::string image = kind == AdAnswer::NoAd ? base + "/beacon.gif" : kImage;
-                serveAdNetwork(*fake, n.network, adReply(n.network, kind, image, kClick), {.android = android});
+                serveAdNetwork(*fake, n.network, adReply(n.network, kind, image, kClick),
+                               {.android = android});
                 engine::Table answer = askOnce(*adapter, 40 + static_cast<uint64_t>(kind));
                 EXPECT_EQ(answer.number("request"), 40 + int(kind));
                 EXPECT_EQ(answer.text("network"), n.adapter);
@@ -96,7 +102,8 @@ TEST_F(AdAdapters, AServiceThatIsOffSendsNothingAndAnswersNoAd) {
 
 TEST_F(AdAdapters, AdmobCountsSkipsAndTimesItsRequests) {
     serveAdNetwork(*fake, AdNetwork::Admob, adReply(AdNetwork::Admob, AdAnswer::NoAd));
-    auto admob = adapter<qv::AdmobAdapter>("admediator_admob", engine::Table{{"publisherId", "slot&1"}, {"test", true}});
+    auto admob = adapter<qv::AdmobAdapter>("admediator_admob",
+                                           engine::Table{{"publisherId", "slot&1"}, {"test", true}});
     admob->setDevice("iPhone 4.1", "armv7");
     for (int i = 0; i < 6; ++i) {
         askOnce(*admob);
@@ -159,9 +166,8 @@ TEST_F(AdAdapters, HereweadKnowsItsPlayerAndCountsAnAdThatIsNotThere) {
     qv::setOurPlayerName("Jefe");
     auto settings = testsupport::fakeAdNetworkSettings(base).table("herewead").value();
     settings.set("userIdText", "what do ya want for nothing?");
-    auto herewead = qv::HereweadAdapter::create({.userAgent = testsupport::expectedUserAgent(false),
-                                                 .viewportTag = kViewport,
-                                                 .settings = settings});
+    auto herewead = qv::HereweadAdapter::create(
+        {.userAgent = testsupport::expectedUserAgent(false), .viewportTag = kViewport, .settings = settings});
     qv::setOurPlayerName(std::nullopt);
     herewead->init(engine::Table{{"channelId", "c"}, {"zoneId", "z"}, {"test", true}});
     // The HMAC-MD5 of RFC 2104's second example.
@@ -169,13 +175,20 @@ TEST_F(AdAdapters, HereweadKnowsItsPlayerAndCountsAnAdThatIsNotThere) {
     EXPECT_EQ(herewead->sessionId().rfind("750c783e6ab0b503eaa86e310a5db738_", 0), 0u);
 
     fake->on("GET", "/beacon.gif", {.body = "GIF89a"});
-    serveAdNetwork(*fake, AdNetwork::Herewead, adReply(AdNetwork::Herewead, AdAnswer::NoAd, base + "/beacon.gif"));
+    serveAdNetwork(*fake, AdNetwork::Herewead,
+                   adReply(AdNetwork::Herewead, AdAnswer::NoAd, base + "/beacon.gif"));
     EXPECT_FALSE(askOnce(*herewead).boolean("available"));
     ASSERT_TRUE(settle());
     auto requests = fake->requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[0].body.find("<RequestType>TEST</RequestType>"), std::string::npos);
     EXPECT_EQ(requests[1].path, "/beacon.gif");
+    // An answer that does not say whether the ad exists has none.
+    serveAdNetwork(
+        *fake, AdNetwork::Herewead,
+        {.body =
+             "<ad><imageSource>https://i.test/a.png</imageSource><clickUrl>https://c.test/</clickUrl></ad>"});
+    EXPECT_FALSE(askOnce(*herewead).boolean("available"));
     expectNoProblems();
 }
 
@@ -206,7 +219,8 @@ TEST_F(AdAdapters, HouseAdsStartAtTheWeightedDrawThenTakeTurns) {
 
 TEST_F(AdAdapters, InmobiTestModeUsesTheSandboxAndTheTestSite) {
     serveAdNetwork(*fake, AdNetwork::InmobiSandbox, adReply(AdNetwork::InmobiSandbox, AdAnswer::Banner));
-    auto inmobi = adapter<qv::InmobiAdapter>("admediator_inmobi", engine::Table{{"clientKey", "live"}, {"test", true}});
+    auto inmobi =
+        adapter<qv::InmobiAdapter>("admediator_inmobi", engine::Table{{"clientKey", "live"}, {"test", true}});
     EXPECT_TRUE(askOnce(*inmobi).boolean("available"));
     auto sent = requestsTo(AdNetwork::InmobiSandbox);
     ASSERT_EQ(sent.size(), 1u);
@@ -216,7 +230,8 @@ TEST_F(AdAdapters, InmobiTestModeUsesTheSandboxAndTheTestSite) {
 }
 
 TEST_F(AdAdapters, InneractiveCarriesItsClientIdAndServesFullAds) {
-    auto inner = adapter<qv::InneractiveAdapter>("admediator_inneractive", engine::Table{{"clientKey", "app id"}});
+    auto inner =
+        adapter<qv::InneractiveAdapter>("admediator_inneractive", engine::Table{{"clientKey", "app id"}});
     auto query = [&](size_t i) { return requestsTo(AdNetwork::Inneractive).at(i).query; };
     serveAdNetwork(*fake, AdNetwork::Inneractive, adReply(AdNetwork::Inneractive, AdAnswer::NoAd));
     askOnce(*inner);
@@ -243,7 +258,8 @@ TEST_F(AdAdapters, InneractiveCarriesItsClientIdAndServesFullAds) {
 TEST_F(AdAdapters, TapitAnswersByKind) {
     auto tapit = [&](bool alerts, bool swap) {
         return adapter<qv::TapitAdapter>(
-            "admediator_tapit", engine::Table{{"zoneId", "7"}, {"enableAlertAds", alerts}, {"swapButtons", swap}});
+            "admediator_tapit",
+            engine::Table{{"zoneId", "7"}, {"enableAlertAds", alerts}, {"swapButtons", swap}});
     };
     auto serve = [&](const std::string& body) { serveAdNetwork(*fake, AdNetwork::Tapit, {.body = body}); };
     const std::string alert =

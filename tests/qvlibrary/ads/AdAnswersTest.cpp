@@ -24,7 +24,8 @@ TEST(AdPage, StyleGoesIntoTheLastStyleOrHeadAndNowhereElse) {
          "<html><head><style type=\"text/css\">a{}</style><style type=\"text/css\">b{}" + style +
              "</style></head></html>"},
         {"<html><head><title>x</title></head><body></body></html>",
-         "<html><head><title>x</title><style type=\"text/css\">" + style + "</style></head><body></body></html>"},
+         "<html><head><title>x</title><style type=\"text/css\">" + style +
+             "</style></head><body></body></html>"},
         {"<html><body>no head at all</body></html>", "<html><body>no head at all</body></html>"},
         {"<html><head><title>never closed", "<html><head><title>never closed"},
         // A closing tag before any opening one is not the opening's.
@@ -36,18 +37,21 @@ TEST(AdPage, StyleGoesIntoTheLastStyleOrHeadAndNowhereElse) {
 }
 
 TEST(AdPage, ImageLinkPagesEscapeWhatTheServerSent) {
-    EXPECT_EQ(imageLinkPage("<meta/>", "https://c.test/?a=1&b=2", "https://i.test/x.png"),
-              "<html><head><meta/></head><body style=\"margin:0; padding:0;\"><div id=\"adContainer\"><a "
-              "href=\"https://c.test/?a=1&amp;b=2\"><img src=\"https://i.test/x.png\"/></a></div></body></html>");
+    EXPECT_EQ(
+        imageLinkPage("<meta/>", "https://c.test/?a=1&b=2", "https://i.test/x.png"),
+        "<html><head><meta/></head><body style=\"margin:0; padding:0;\"><div id=\"adContainer\"><a "
+        "href=\"https://c.test/?a=1&amp;b=2\"><img src=\"https://i.test/x.png\"/></a></div></body></html>");
     // An address that tries to close its attribute stays inside it, in either quotes.
-    std::string page = imageLinkPage("", "https://c.test/\"><script>x</script>", "https://i.test/'onload='x", '\'');
+    std::string page =
+        imageLinkPage("", "https://c.test/\"><script>x</script>", "https://i.test/'onload='x", '\'');
     EXPECT_EQ(page.find("<script>"), std::string::npos);
     EXPECT_NE(page.find("href='https://c.test/&quot;&gt;&lt;script&gt;x&lt;/script&gt;'"), std::string::npos);
     EXPECT_NE(page.find("src='https://i.test/&#39;onload=&#39;x'"), std::string::npos);
 }
 
 TEST(AdPage, OnlyWebAddressesAreAds) {
-    for (const char* good : {"http://a.test/x", "HTTPS://a.test/?q=1"}) EXPECT_TRUE(isWebAddress(good)) << good;
+    for (const char* good : {"http://a.test/x", "HTTPS://a.test/?q=1"})
+        EXPECT_TRUE(isWebAddress(good)) << good;
     for (const char* bad : {"", "file:///etc/passwd", "javascript:alert(1)", "//a.test/x", "https://",
                             "https://a.test/with space", "data:image/png;base64,AA", "ftp://a.test/"})
         EXPECT_FALSE(isWebAddress(bad)) << bad;
@@ -66,7 +70,8 @@ TEST(AdPage, ViewportTagOfEachPlatform) {
          "<meta name=\"viewport\" content=\"width=320; initial-scale=2.1333333333333; "
          "minimum-scale=2.1333333333333; maximum-scale=2.1333333333333; user-scalable=0;\"/>"},
         {{.iPad = true, .pixelsPerPoint = 6.4},
-         "<meta name=\"viewport\" content=\"width=320; initial-scale=3.2; minimum-scale=3.2; maximum-scale=3.2; "
+         "<meta name=\"viewport\" content=\"width=320; initial-scale=3.2; minimum-scale=3.2; "
+         "maximum-scale=3.2; "
          "user-scalable=0;\"/>"},
         {{.iPad = true, .noScalingOnIPad = true, .pixelsPerPoint = 2},
          "<meta name=\"viewport\" content=\"width=160; initial-scale=1; minimum-scale=1; maximum-scale=1; "
@@ -81,7 +86,7 @@ TEST(AdAnswers, XmlAnswersAreReadWithOrWithoutCdata) {
         "</clickUrl></ad>");
     EXPECT_EQ(plain.image, "https://i.test/a.png?x=1&y=2");
     EXPECT_EQ(plain.click, "https://c.test/");
-    EXPECT_FALSE(plain.exists.has_value());  // no element: an existing ad
+    EXPECT_FALSE(plain.exists.has_value());
     auto cdata = readHereweadAnswer(
         "<?xml version=\"1.0\"?><ad><imageSource><![CDATA[https://i.test/b.png]]></imageSource>"
         "<clickUrl><![CDATA[https://c.test/&x]]></clickUrl><exists><![CDATA[0]]></exists></ad>");
@@ -93,14 +98,16 @@ TEST(AdAnswers, XmlAnswersAreReadWithOrWithoutCdata) {
         EXPECT_FALSE(a.image || a.click || a.exists) << broken;
     }
 
-    auto inmobi = readInmobiAnswer("<AdResponse><Ad><ImageURL>https://i.test/i.png</ImageURL>"
-                                   "<AdURL>https://c.test/</AdURL></Ad></AdResponse>");
+    auto inmobi = readInmobiAnswer(
+        "<AdResponse><Ad><ImageURL>https://i.test/i.png</ImageURL>"
+        "<AdURL>https://c.test/</AdURL></Ad></AdResponse>");
     ASSERT_TRUE(inmobi);
     EXPECT_EQ(inmobi->image, "https://i.test/i.png");
     EXPECT_FALSE(readInmobiAnswer("<AdResponse><ImageURL>https://i.test/i.png</ImageURL></AdResponse>"));
 
     auto inner = readInneractiveAnswer(
-        "<tns:Response Error=\"OK\" xmlns:tns=\"urn:x\"><tns:Client Id=\"77\"/><tns:Ad><tns:URL>https://c.test/"
+        "<tns:Response Error=\"OK\" xmlns:tns=\"urn:x\"><tns:Client "
+        "Id=\"77\"/><tns:Ad><tns:URL>https://c.test/"
         "</tns:URL><tns:Image>https://i.test/n.png</tns:Image></tns:Ad></tns:Response>");
     EXPECT_TRUE(inner.ok);
     EXPECT_EQ(inner.clientId, "77");
@@ -113,7 +120,8 @@ TEST(AdAnswers, XmlAnswersAreReadWithOrWithoutCdata) {
 }
 
 TEST(AdAnswers, TapitAnswersByKind) {
-    auto banner = readTapitAnswer(R"({"type":"html","html":"<a target=\"_blank\">x</a>","adWidth":"320","adHeight":50})");
+    auto banner = readTapitAnswer(
+        R"({"type":"html","html":"<a target=\"_blank\">x</a>","adWidth":"320","adHeight":50})");
     EXPECT_FALSE(banner.error);
     EXPECT_EQ(banner.type, "html");
     EXPECT_EQ(banner.adWidth, 320);
@@ -131,13 +139,15 @@ TEST(AdAnswers, TapitAnswersByKind) {
 
 TEST(AdAnswers, AdmobPagesGetOurViewport) {
     EXPECT_FALSE(admobPage("<body>no page</body>", "<v/>"));
-    EXPECT_EQ(admobPage("<html><head><meta name=\"viewport\" content=\"w\"></head><head></head></html>", "<v/>"),
-              "<html><head><v/><meta charset='utf-8'><meta name=\"viewport_disabled\" content=\"w\"></head>"
-              "<head><v/><meta charset='utf-8'></head></html>");
+    EXPECT_EQ(
+        admobPage("<html><head><meta name=\"viewport\" content=\"w\"></head><head></head></html>", "<v/>"),
+        "<html><head><v/><meta charset='utf-8'><meta name=\"viewport_disabled\" content=\"w\"></head>"
+        "<head><v/><meta charset='utf-8'></head></html>");
 }
 
 TEST(AdAnswers, GmsgLinks) {
-    auto open = readGmsgLink("gmsg://mobileads.test/open?a=1&amp;u=%2Faclk%3Fx%3D1&u=https%3A%2F%2Fc.test%2F");
+    auto open =
+        readGmsgLink("gmsg://mobileads.test/open?a=1&amp;u=%2Faclk%3Fx%3D1&u=https%3A%2F%2Fc.test%2F");
     ASSERT_TRUE(open);
     EXPECT_EQ(open->path, "/open");
     EXPECT_EQ(open->u, "https://c.test/");  // a later key wins

@@ -158,8 +158,10 @@ TEST_F(AdMediator, NoAdFallsBackByPriorityUntilEveryNetworkFailed) {
 }
 
 TEST_F(AdMediator, ALateAnswerIsDroppedNotGivenToTheNetworkAskedNow) {
-    serveAdNetwork(*fake, AdNetwork::Tapit, adReply(AdNetwork::Tapit, AdAnswer::TooLate, "https://img.test/late.png"));
-    serveAdNetwork(*fake, AdNetwork::Inmobi, adReply(AdNetwork::Inmobi, AdAnswer::Banner, "https://img.test/now.png"));
+    serveAdNetwork(*fake, AdNetwork::Tapit,
+                   adReply(AdNetwork::Tapit, AdAnswer::TooLate, "https://img.test/late.png"));
+    serveAdNetwork(*fake, AdNetwork::Inmobi,
+                   adReply(AdNetwork::Inmobi, AdAnswer::Banner, "https://img.test/now.png"));
     auto m = mediator(30);
     m->addNetwork(entry("admediator_tapit", 50, 2, engine::Table{{"zoneId", "1"}}));
     m->addNetwork(entry("admediator_inmobi", 50, 1, engine::Table{{"clientKey", "k"}}));
@@ -223,7 +225,8 @@ TEST_F(AdMediator, ItsPagesLoadOnlyThemselvesAndOpenLinksOnlyOnATouch) {
     ASSERT_NE(popup->current(), nullptr);
     auto listener = popup->current()->listener;
     EXPECT_TRUE(listener({.url = "file://" + temporary.path() + "/webview.html?1800000000"}));
-    EXPECT_FALSE(listener({.url = "file://" + temporary.path() + "/admediator_tmp_adimage_1", .touched = true}));
+    EXPECT_FALSE(
+        listener({.url = "file://" + temporary.path() + "/admediator_tmp_adimage_1", .touched = true}));
     EXPECT_FALSE(listener({.url = "file:///etc/passwd", .touched = true}));
     EXPECT_FALSE(listener({.url = "https://click.test/go"}));
     EXPECT_FALSE(listener({.url = "https://click.test/go", .errorCode = -1009, .touched = true}));
@@ -285,16 +288,17 @@ TEST_F(AdMediator, ImageBannersSlideAwayAndBack) {
 TEST_F(AdMediator, WithWebViewAnImageAdIsAPageAndNothingIsDownloaded) {
     auto m = mediator();
     m->useWebView(true);
-    m->addNetwork(entry("admediator_houseads", 100, 1,
-                        engine::Table::list({engine::Table{{"image", "https://h.test/a.png"},
-                                                           {"target", "https://h.test/a?x=1&y=2"},
-                                                           {"weight", 100}}})));
+    m->addNetwork(entry(
+        "admediator_houseads", 100, 1,
+        engine::Table::list({engine::Table{
+            {"image", "https://h.test/a.png"}, {"target", "https://h.test/a?x=1&y=2"}, {"weight", 100}}})));
     m->show();
     m->start();
     ASSERT_NE(popup->current(), nullptr);
     ASSERT_TRUE(m->bannerPage());
-    EXPECT_NE(m->bannerPage()->find("<a href='https://h.test/a?x=1&amp;y=2'><img src='https://h.test/a.png'/></a>"),
-              std::string::npos);
+    EXPECT_NE(
+        m->bannerPage()->find("<a href='https://h.test/a?x=1&amp;y=2'><img src='https://h.test/a.png'/></a>"),
+        std::string::npos);
     EXPECT_TRUE(m->networks()[0]->usesWebPopup);
     ASSERT_TRUE(settle());
     EXPECT_EQ(fake->requestCount(), 0u);
@@ -354,7 +358,8 @@ TEST_F(AdMediator, ConfigurationFromItsAddress) {
     std::vector<bool> results;
     for (const char* path : {"/broken.json", "/missing.json", "/ads.json"}) {
         m->initFromUrl(base + path, [&](bool ok) { results.push_back(ok); });
-        ASSERT_TRUE(testsupport::pumpFramesUntil([&] { return results.size() == 3 || !engine::net::http().pendingCount(); }));
+        ASSERT_TRUE(testsupport::pumpFramesUntil(
+            [&] { return results.size() == 3 || !engine::net::http().pendingCount(); }));
     }
     ASSERT_TRUE(testsupport::pumpFramesUntil([&] { return results.size() == 3; }));
     EXPECT_EQ(results, (std::vector<bool>{false, false, true}));

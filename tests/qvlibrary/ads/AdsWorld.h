@@ -45,18 +45,17 @@ class AdsWorld : public ::testing::Test {
         engine::net::http().cancelAll();
         popup = install(engine::native::setWebPopup, std::make_unique<engine::native::RecordingWebPopup>());
         alerts = install(engine::native::setAlerts, std::make_unique<engine::native::RecordingAlerts>());
-        opener = install(engine::native::setUrlOpener, std::make_unique<engine::native::RecordingUrlOpener>());
+        opener =
+            install(engine::native::setUrlOpener, std::make_unique<engine::native::RecordingUrlOpener>());
         std::string error;
         fake = testsupport::FakeServices::start({}, &error);
         ASSERT_NE(fake, nullptr) << error;
         base = "http://127.0.0.1:" + std::to_string(fake->port());
         qv::setQVConfig("configQVAdNetworks", testsupport::fakeAdNetworkSettings(base));
-        heard = engine::runtime().addEventListener(qv::kAdResponseEvent, [this](const engine::Table& e) {
-            answers.push_back(e);
-        });
-        heardFull = engine::runtime().addEventListener(qv::kFullAdResponseEvent, [this](const engine::Table& e) {
-            fullAnswers.push_back(e);
-        });
+        heard = engine::runtime().addEventListener(qv::kAdResponseEvent,
+                                                   [this](const engine::Table& e) { answers.push_back(e); });
+        heardFull = engine::runtime().addEventListener(
+            qv::kFullAdResponseEvent, [this](const engine::Table& e) { fullAnswers.push_back(e); });
     }
 
     void TearDown() override {
@@ -93,14 +92,13 @@ class AdsWorld : public ::testing::Test {
     std::shared_ptr<Adapter> adapter(const std::string& name, engine::Value params = engine::Table(),
                                      std::weak_ptr<qv::AdMediator> mediator = {}) {
         std::string shortName = name.substr(std::string("admediator_").size());
-        auto made = qv::loadAdAdapter(name, {.mediator = mediator,
-                                             .platform = android ? qv::AdMediator::PLATFORM_ANDROID
-                                                                 : qv::AdMediator::PLATFORM_IOS,
-                                             .userAgent = testsupport::expectedUserAgent(android),
-                                             .viewportTag = kViewport,
-                                             .settings = testsupport::fakeAdNetworkSettings(base)
-                                                             .table(shortName)
-                                                             .value_or(engine::Table())});
+        auto made = qv::loadAdAdapter(
+            name, {.mediator = mediator,
+                   .platform = android ? qv::AdMediator::PLATFORM_ANDROID : qv::AdMediator::PLATFORM_IOS,
+                   .userAgent = testsupport::expectedUserAgent(android),
+                   .viewportTag = kViewport,
+                   .settings =
+                       testsupport::fakeAdNetworkSettings(base).table(shortName).value_or(engine::Table())});
         auto typed = std::dynamic_pointer_cast<Adapter>(made);
         EXPECT_NE(typed, nullptr) << name;
         if (typed) {
@@ -119,7 +117,8 @@ class AdsWorld : public ::testing::Test {
     }
     // The network and the mediator at rest: nothing on its way any more.
     bool settle(double timeoutMs = 5000) {
-        return testsupport::pumpFramesUntil([] { return engine::net::http().pendingCount() == 0; }, timeoutMs);
+        return testsupport::pumpFramesUntil([] { return engine::net::http().pendingCount() == 0; },
+                                            timeoutMs);
     }
     // Lets virtual time pass (timers, slides) without waiting for anything real.
     static void advance(double ms) { engine::runtime().advanceMs(ms); }
@@ -131,7 +130,8 @@ class AdsWorld : public ::testing::Test {
         return out;
     }
 
-    static constexpr const char* kViewport = "<meta name=\"viewport\" content=\"width=320; user-scalable=0;\"/>";
+    static constexpr const char* kViewport =
+        "<meta name=\"viewport\" content=\"width=320; user-scalable=0;\"/>";
 
     testsupport::TestWorld world;
     std::shared_ptr<engine::Stage> stage;

@@ -32,7 +32,8 @@ class QVAds : public AdsWorld {
         engine::display().setResourceDirectory(PLIMMETS_BINARY_DIR);  // where the library's images are made
         qv::setQVConfig("configQV",
                         engine::Table{{"libPath", "qvlibrary."}, {"libAssetsFolder", "qvlibrary/QVAssets/"}});
-        qv::setQVConfig("configQVAds", engine::Table{{"urliOS", base + "/ios.json"}, {"urlAndroid", base + "/and.json"}});
+        qv::setQVConfig("configQVAds",
+                        engine::Table{{"urliOS", base + "/ios.json"}, {"urlAndroid", base + "/and.json"}});
         home = engine::sceneManager().newScene();
         home->handlers.overlayClosed = [this](engine::Screen&, const engine::SceneEvent&) {
             calls.push_back(std::string("overlayClosed, full ad ") +
@@ -48,8 +49,9 @@ class QVAds : public AdsWorld {
     // A configuration of one network: house ads, or inneractive for full-screen ads.
     void serveConfiguration(const std::string& path, bool fullAds = false, double delayMs = 0) {
         const std::string network =
-            fullAds ? R"({"name": "admediator_inneractive", "weight": 100, "networkParams": {"clientKey": "k"}})"
-                    : R"({"name": "admediator_houseads", "weight": 100, "networkParams":
+            fullAds
+                ? R"({"name": "admediator_inneractive", "weight": 100, "networkParams": {"clientKey": "k"}})"
+                : R"({"name": "admediator_houseads", "weight": 100, "networkParams":
                            [{"image": "https://h.test/a.png", "target": "https://h.test/", "weight": 1}]})";
         fake->on("GET", path,
                  {.body = R"({"adDelay": 30, "useWebView": true, "networks": [)" + network + "]}",
@@ -110,7 +112,8 @@ TEST_F(QVAds, AConfigurationThatDoesNotComeIsAskedForAgainLessAndLessOften) {
     advance(59 * 1000);
     EXPECT_EQ(fake->requestCount(), 1u);  // not a storm
     advance(1000);
-    ASSERT_TRUE(testsupport::pumpFramesUntil([&] { return fake->requestCount() == 2 && qv::QVAds::nextRetryMs(); }));
+    ASSERT_TRUE(
+        testsupport::pumpFramesUntil([&] { return fake->requestCount() == 2 && qv::QVAds::nextRetryMs(); }));
     EXPECT_NEAR(*qv::QVAds::nextRetryMs(), 120000, 200);
     EXPECT_EQ(log.count("ERROR: AdMediator could not be initialized properly!"), 1u);  // said once
 
@@ -130,7 +133,8 @@ TEST_F(QVAds, OnAndroidTheAndroidConfigurationAndWithoutAnAddressNothing) {
     EXPECT_EQ(fake->requests().at(0).path, "/and.json");
 
     qv::QVAds::reset();
-    qv::setQVConfig("configQVAds", engine::Table{{"urliOS", ""}, {"urlAndroid", "https://files.example.invalid/a"}});
+    qv::setQVConfig("configQVAds",
+                    engine::Table{{"urliOS", ""}, {"urlAndroid", "https://files.example.invalid/a"}});
     qv::QVAds::init();
     ASSERT_TRUE(settle());
     EXPECT_EQ(fake->requestCount(), 1u);
@@ -140,7 +144,8 @@ TEST_F(QVAds, OnAndroidTheAndroidConfigurationAndWithoutAnAddressNothing) {
 
 TEST_F(QVAds, TheOverlayAskedForBeforeReadinessOpensOnceReadyAndClosesInOrder) {
     serveConfiguration("/ios.json", true);
-    serveAdNetwork(*fake, AdNetwork::Inneractive, testsupport::adReply(AdNetwork::Inneractive, AdAnswer::Banner));
+    serveAdNetwork(*fake, AdNetwork::Inneractive,
+                   testsupport::adReply(AdNetwork::Inneractive, AdAnswer::Banner));
     qv::QVAds::init();
     qv::QVAds::showFull();
     EXPECT_EQ(engine::sceneManager().overlayName(), "");
