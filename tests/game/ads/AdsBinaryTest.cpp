@@ -41,6 +41,13 @@ class AdsBinary : public ::testing::Test {
             {.body = R"({"adDelay": 60, "networks": [)" + network + "]}", .contentType = "application/json"});
     }
 
+    // A configuration of house ads whose one banner is an image of that colour.
+    void serveHouseAd(uint32_t argb) {
+        serveImage("/img/house.png", argb);
+        serveConfiguration(R"({"name": "admediator_houseads", "weight": 100, "networkParams": [{"image": ")" +
+                           base + R"(/img/house.png", "target": "https://house.test/", "weight": 1}]})");
+    }
+
     // Runs the game until the network is quiet, then takes the screenshot; the requests it made.
     testsupport::GameRun run(const std::string& screenshot, bool showBanner = true) {
         engine::Table ads{{"urliOS", base + "/ads-ios.json"}, {"urlAndroid", base + "/ads-and.json"}};
@@ -71,10 +78,7 @@ class AdsBinary : public ::testing::Test {
 };
 
 TEST_F(AdsBinary, AnImageAdShowsOnTheHomeScreen) {
-    serveImage("/img/house.png", 0xFFE0007A);
-    serveConfiguration(R"({"name": "admediator_houseads", "weight": 100, "networkParams":
-        [{"image": ")" +
-                       base + R"(/img/house.png", "target": "https://house.test/", "weight": 1}]})");
+    serveHouseAd(0xFFE0007A);
     const std::string shot = folder / "image-ad.png";
     auto game = run(shot);
     ASSERT_EQ(game.status, 0) << game.output;
@@ -101,10 +105,7 @@ TEST_F(AdsBinary, AnHtmlAdShowsOnTheHomeScreen) {
 }
 
 TEST_F(AdsBinary, TheGameAsItShipsShowsNoBannerAndAsksForNone) {
-    serveImage("/img/house.png", 0xFFE0007A);
-    serveConfiguration(R"({"name": "admediator_houseads", "weight": 100, "networkParams":
-        [{"image": ")" +
-                       base + R"(/img/house.png", "target": "https://house.test/", "weight": 1}]})");
+    serveHouseAd(0xFFE0007A);
     const std::string shot = folder / "no-ad.png";
     auto game = run(shot, false);
     ASSERT_EQ(game.status, 0) << game.output;

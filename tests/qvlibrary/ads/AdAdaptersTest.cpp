@@ -17,11 +17,7 @@
 
 namespace {
 
-using adstest::AdsWorld;
-using testsupport::AdAnswer;
-using testsupport::AdNetwork;
-using testsupport::adReply;
-using testsupport::serveAdNetwork;
+using namespace adstest;
 
 constexpr const char* kImage = "https://img.test/ad.png";
 constexpr const char* kClick = "https://click.test/go";

@@ -16,11 +16,7 @@
 
 namespace {
 
-using adstest::AdsWorld;
-using testsupport::AdAnswer;
-using testsupport::AdNetwork;
-using testsupport::adReply;
-using testsupport::serveAdNetwork;
+using namespace adstest;
 
 // A network that counts the requests it gets and never answers.
 class SilentAdapter : public qv::AdAdapter {

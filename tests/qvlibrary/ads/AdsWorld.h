@@ -32,6 +32,8 @@ namespace adstest {
 
 using testsupport::AdAnswer;
 using testsupport::AdNetwork;
+using testsupport::adReply;
+using testsupport::serveAdNetwork;
 
 class AdsWorld : public ::testing::Test {
   protected:

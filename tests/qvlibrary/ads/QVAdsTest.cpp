@@ -18,9 +18,7 @@
 
 namespace {
 
-using adstest::AdsWorld;
-using testsupport::AdAnswer;
-using testsupport::AdNetwork;
+using namespace adstest;
 
 constexpr const char* kHome = "scenes.home";
 
