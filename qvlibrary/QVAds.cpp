@@ -1,6 +1,7 @@
 #include "qvlibrary/QVAds.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/net/Services.h"
@@ -36,6 +37,22 @@ State& state() {
 
 void fetch();
 
+// A full-screen ad that cannot come is answered at once, so that nobody waits for it.
+void answerNoFullAd() {
+    engine::runtime().dispatchEvent(kFullAdResponseEvent, engine::Table{{"available", false}});
+}
+
+// Keeps a full-screen ad asked for before readiness; without a configuration to wait for, there is none.
+void keepFull(State::Full kind, const FullAdParams& params = {}) {
+    State& s = state();
+    if (s.address.empty()) {
+        answerNoFullAd();
+        return;
+    }
+    s.pendingFull = kind;
+    s.pendingParams = params;
+}
+
 void applyPendingFull() {
     State& s = state();
     auto pending = std::exchange(s.pendingFull, State::Full::None);
@@ -61,10 +78,7 @@ void onConfiguration(bool ok) {
         engine::log::error("ERROR: AdMediator could not be initialized properly!");
         s.errorPrinted = true;
     }
-    if (s.pendingFull != State::Full::None) {
-        s.pendingFull = State::Full::None;
-        engine::runtime().dispatchEvent(kFullAdResponseEvent, engine::Table{{"available", false}});
-    }
+    if (std::exchange(s.pendingFull, State::Full::None) != State::Full::None) answerNoFullAd();
     // Not a storm: a minute, then twice as long each time, up to half an hour.
     const uint64_t generation = s.generation;
     s.retry = engine::timer::performWithDelay(s.retryMs, [generation](const engine::TimerEvent&) {
@@ -128,7 +142,7 @@ void setPosition(double x, double y) {
 void showFull() {
     State& s = state();
     if (!s.ready) {
-        s.pendingFull = State::Full::Overlay;
+        keepFull(State::Full::Overlay);
         return;
     }
     // Modal: the darkened screen takes every touch, the scene beneath none.
@@ -138,8 +152,7 @@ void showFull() {
 void showFullWebView(const FullAdParams& params) {
     State& s = state();
     if (!s.ready) {
-        s.pendingFull = State::Full::WebView;
-        s.pendingParams = params;
+        keepFull(State::Full::WebView, params);
         return;
     }
     adMediator()->showFull(params);

@@ -5,9 +5,9 @@
 //
 // Until the mediator is ready, the operations only remember what the application asked: the
 // banner shown or not and where, which is applied as soon as it is ready, and a full-screen ad,
-// which is opened then (or, when the configuration cannot be had, answered as unavailable with an
-// "adMediator_fullAdResponse"). A configuration that cannot be fetched is asked for again later,
-// a minute after the first failure and then less and less often.
+// which is opened then (or, when the configuration cannot be had, or there is no address to have it
+// from, answered as unavailable with an "adMediator_fullAdResponse"). A configuration that cannot be fetched
+// is asked for again later, a minute after the first failure and then less and less often.
 
 #include <memory>
 #include <optional>

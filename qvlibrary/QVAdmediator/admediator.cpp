@@ -264,12 +264,13 @@ void AdMediator::onAdResponse(const engine::Table& e) {
         fallback();
         return;
     }
+    const bool html = e.get("htmlContent").isText();
+    // An empty page (an alert ad, say) leaves the banner as it is.
+    if (html && e.text("htmlContent").empty()) return;
     imageUrl_ = e.text("imageUrl");
     adUrl_ = ads::isWebAddress(e.text("adUrl")) ? e.text("adUrl") : std::string();
     std::optional<std::string> page;
-    if (e.get("htmlContent").isText()) {
-        // An empty page (an alert ad, say) leaves the banner as it is.
-        if (e.text("htmlContent").empty()) return;
+    if (html) {
         page = ads::insertAdStyle(e.text("htmlContent"), kBannerWidth, kBannerHeight);
     } else if (!ads::isWebAddress(imageUrl_) || (useWebView_ && adUrl_.empty())) {
         engine::log::warning("WARNING : AdMediator : adResponse - " + current_->name +

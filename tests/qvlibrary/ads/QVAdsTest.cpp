@@ -138,6 +138,9 @@ TEST_F(QVAds, OnAndroidTheAndroidConfigurationAndWithoutAnAddressNothing) {
     EXPECT_EQ(fake->requestCount(), 1u);
     EXPECT_FALSE(qv::QVAds::adMediatorInitialized());
     EXPECT_FALSE(qv::QVAds::nextRetryMs());  // nothing to ask again
+    qv::QVAds::showFullWebView();
+    ASSERT_EQ(fullAnswers.size(), 1u);  // and no full-screen ad to wait for
+    EXPECT_FALSE(fullAnswers[0].boolean("available"));
 }
 
 TEST_F(QVAds, TheOverlayAskedForBeforeReadinessOpensOnceReadyAndClosesInOrder) {
