@@ -121,17 +121,8 @@ std::optional<GmsgLink> readGmsgLink(std::string_view address) {
     std::string query(rest.substr(question + 1));
     query = replaceAll(replaceAll(replaceAll(std::move(query), "&amp;", "&"), "&lt;", "<"), "&gt;", ">");
     // Pairs at their first "="; a later key wins; only "u" is used.
-    size_t pos = 0;
-    while (pos <= query.size()) {
-        size_t amp = query.find('&', pos);
-        std::string_view piece =
-            std::string_view(query).substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
-        size_t eq = piece.find('=');
-        if (eq != std::string_view::npos && piece.substr(0, eq) == "u")
-            link.u = engine::net::percentDecode(piece.substr(eq + 1));
-        if (amp == std::string::npos) break;
-        pos = amp + 1;
-    }
+    for (const auto& [key, value] : engine::net::decodeQuery(query))
+        if (key == "u") link.u = value;
     return link;
 }
 
