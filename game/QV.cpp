@@ -6,6 +6,7 @@
 #include "qvlibrary/QVAnalytics.h"
 #include "qvlibrary/QVAchievementsManager.h"
 #include "qvlibrary/QVAchievementsReporter.h"
+#include "qvlibrary/QVAds.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVCredits.h"
@@ -55,7 +56,7 @@ const std::vector<Step>& steps() {
         {"QVLogger", [] { qv::QVLogger::load(); }},    // reads the debug switch
         {"QVRating", [] { qv::QVRating::init(); }},
         {"QVMoreGames", nothing},
-        {"QVAds", {}},
+        {"QVAds", [] { qv::QVAds::init(); }},  // fetches the mediation configuration
         {"QVAudio", [] { qv::QVAudio::load(); }},  // reads the music and effects switches
         {"QVPush", [] { qv::QVPush::init(); }},
         {"QVRegister", [] { qv::QVRegister::register_(); }},

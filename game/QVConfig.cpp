@@ -220,7 +220,12 @@ void loadQVConfig(const Table& services) {
                                       {"apiBaseURL", push.text("apiBaseURL")}});
 
     Table ads = section(services, "ads");
-    setQVConfig("configQVAds", Table{{"urliOS", ads.text("urliOS")}, {"urlAndroid", ads.text("urlAndroid")}});
+    Table adsConfig{{"urliOS", ads.text("urliOS")}, {"urlAndroid", ads.text("urlAndroid")}};
+    // This game shows no banner; a build that wants one on the home screen says where.
+    if (auto home = ads.table("homeBanner")) adsConfig.set("homeBanner", *home);
+    setQVConfig("configQVAds", adsConfig);
+    // The ad networks' addresses and test ids, by network ("admob", "tapit", ...).
+    setQVConfig("configQVAdNetworks", section(services, "adNetworks"));
 
     Table notification{{"alert", "The Plims need you! Come and play!"}, {"badge", 1}, {"sound", "default"}};
     Table notifications;

@@ -1,8 +1,9 @@
 #pragma once
 // Scripts that drive the game from outside, one command a line:
 //   wait MS                          let MS milliseconds of game time pass
-//   waitnet MS                       run frames until no network request is on its way (for a
-//                                    few frames in a row) or MS milliseconds of real time passed
+//   waitnet MS                       let frames run, in real time, until no network request is
+//                                    on its way (for a few frames in a row) or MS real
+//                                    milliseconds have passed: answers come in real time
 //   tap X Y                          a touch that begins and ends at (X, Y) in content points
 //   drag X1 Y1 X2 Y2 MS              a touch from (X1, Y1) to (X2, Y2) moving over MS milliseconds
 //   key NAME                         a key pressed and released ("back" is the back key)

@@ -147,6 +147,10 @@ void TextureCache::purgeUnused() {
         it = it->second.use_count() == 1 ? entries_.erase(it) : std::next(it);
 }
 
+void TextureCache::forget(const std::string& path) {
+    entries_.erase(display().resolveImage(path).path);
+}
+
 void TextureCache::clear() {
     entries_.clear();
 }

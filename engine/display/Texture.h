@@ -105,6 +105,9 @@ class TextureCache {
                     const char* function = "newImage");
     // Drops images no one holds any more.
     void purgeUnused();
+    // Drops the entry of that image file (a downloaded file that is about to be deleted), so that
+    // its pixels go once the last image showing them goes.
+    void forget(const std::string& path);
     void clear();
     size_t size() const { return entries_.size(); }
 

@@ -16,7 +16,7 @@ void RecordingWebPopup::cancel() {
 bool RecordingWebPopup::request(const std::string& url) {
     if (!current_) return false;
     AddressListener listener = current_->listener;  // the listener may cancel the page
-    return !listener || listener({.url = url});
+    return !listener || listener({.url = url, .touched = true});
 }
 
 void RecordingWebPopup::fail(int code, const std::string& message) {

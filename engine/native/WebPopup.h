@@ -32,6 +32,7 @@ struct WebPopupRequest {
     std::string url{};               // absolute
     std::optional<int> errorCode{};  // present when this is a load error
     std::string errorMessage{};
+    bool touched = false;  // the player touched a link to this address (not the first page, not an error)
 };
 
 // True: load the address.

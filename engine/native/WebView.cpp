@@ -70,12 +70,12 @@ void WebView::load(const std::string& address) {
             path && !params_.baseFolder.empty() && isInsideFolder(*path, params_.baseFolder))
             localPage_ = canonicalPath(*path);
     }
-    follow(absolute);
+    follow(absolute, false);
 }
 
-void WebView::follow(const std::string& address) {
+void WebView::follow(const std::string& address, bool touched) {
     auto keep = self();  // the listener may cancel the pop-up
-    if (params_.listener && !params_.listener({.url = address})) return;
+    if (params_.listener && !params_.listener({.url = address, .touched = touched})) return;
     if (isAlive()) loadAllowed(address);
 }
 
@@ -191,7 +191,7 @@ bool WebView::onTouch(const input::TouchEvent& e) {
     }
     // Followed once the page is done with the touch, as loading replaces the page.
     std::string link = page_->release(vx, vy, int(scrollX_), int(scrollY_));
-    if (!link.empty()) follow(link);
+    if (!link.empty()) follow(link, true);
     return true;
 }
 

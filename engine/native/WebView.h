@@ -55,8 +55,8 @@ class WebView : public DisplayObject {
     bool onTouch(const input::TouchEvent& event);
     // The address a local name stands for, or the address itself.
     std::string absoluteAddress(const std::string& address) const;
-    // Asks the listener, then loads.
-    void follow(const std::string& address);
+    // Asks the listener, then loads; touched when the player touched a link to it.
+    void follow(const std::string& address, bool touched);
     void loadAllowed(const std::string& address);
     void showPage(std::string html, const std::string& address);
     void fail(const std::string& address, int code, const std::string& message);

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/runtime/Runtime.h"
+#include "tests/support/FakeAdNetworks.h"
 #include "tests/support/TestCertificate.h"
 
 namespace testsupport {
@@ -161,8 +162,26 @@ bool FakeServices::configure(const engine::Table& config, std::string* error) {
             return false;
         }
         on(route->text("method", "*"), route->text("path"), FakeReply::fromTable(*route));
+        if (std::string check = route->text("check"); !check.empty()) {
+            auto named = namedAdRequestCheck(check);
+            if (!named) {
+                if (error) *error = "there is no request check \"" + check + "\"";
+                return false;
+            }
+            expect(route->text("method", "*"), route->text("path"), std::move(named));
+        }
     }
     return true;
+}
+
+void FakeServices::expect(std::string method, std::string path, RequestCheck check) {
+    std::lock_guard lock(mutex_);
+    checks_[{std::move(method), std::move(path)}] = std::move(check);
+}
+
+std::vector<std::string> FakeServices::problems() const {
+    std::lock_guard lock(mutex_);
+    return problems_;
 }
 
 void FakeServices::setRequestObserver(std::function<void(const RecordedRequest&)> observer) {
@@ -184,6 +203,23 @@ std::optional<FakeReply> FakeServices::replyFor(const std::string& method, const
     return std::nullopt;
 }
 
+std::string FakeServices::checkOf(const RecordedRequest& request) {
+    RequestCheck check;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = checks_.find({request.method, request.path});
+        if (it == checks_.end()) it = checks_.find({"*", request.path});
+        if (it == checks_.end()) return {};
+        check = it->second;
+    }
+    std::string problem = check(request);
+    if (!problem.empty()) {
+        std::lock_guard lock(mutex_);
+        problems_.push_back(request.method + " " + request.path + ": " + problem);
+    }
+    return problem;
+}
+
 void FakeServices::serve(const RecordedRequest& request, void* out) {
     auto& res = *static_cast<httplib::Response*>(out);
     {
@@ -193,6 +229,11 @@ void FakeServices::serve(const RecordedRequest& request, void* out) {
     }
     arrived_.notify_all();
 
+    if (auto problem = checkOf(request); !problem.empty()) {
+        res.status = 400;
+        res.set_content(problem, "text/plain");
+        return;
+    }
     auto reply = replyFor(request.method, request.path);
     if (!reply) {
         res.status = 404;

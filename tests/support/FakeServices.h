@@ -62,6 +62,9 @@ struct RecordedRequest {
     engine::Table toTable() const;
 };
 
+// A check of a request: empty when it is right, else what is wrong with it.
+using RequestCheck = std::function<std::string(const RecordedRequest&)>;
+
 struct FakeServicesParams {
     bool tls = false;
     int threads = 32;  // requests served at once
@@ -77,8 +80,13 @@ class FakeServices {
 
     // The reply to method ("GET", "POST", ...; "*" for any) on path (without the query).
     void on(std::string method, std::string path, FakeReply reply);
+    // Checks every request to method ("*" for any) and path; one that fails is answered 400 with
+    // the problem, which is kept.
+    void expect(std::string method, std::string path, RequestCheck check);
+    std::vector<std::string> problems() const;
     // Replies from {"routes": [{"method", "path", and FakeReply's fields}]}; false with a reason
-    // when the configuration is malformed.
+    // when the configuration is malformed. A route's "check" names an ad network's request check
+    // (FakeAdNetworks.h).
     bool configure(const engine::Table& config, std::string* error = nullptr);
     // Called on the server's thread for every request, before it is answered.
     void setRequestObserver(std::function<void(const RecordedRequest&)> observer);
@@ -100,6 +108,8 @@ class FakeServices {
   private:
     FakeServices() = default;
     void serve(const RecordedRequest& request, void* response);
+    // Runs the route's check; the problem, or empty.
+    std::string checkOf(const RecordedRequest& request);
     std::optional<FakeReply> replyFor(const std::string& method, const std::string& path) const;
 
     std::unique_ptr<httplib::Server> server_;
@@ -112,6 +122,8 @@ class FakeServices {
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;
     std::map<std::pair<std::string, std::string>, FakeReply> replies_;
+    std::map<std::pair<std::string, std::string>, RequestCheck> checks_;
+    std::vector<std::string> problems_;
     std::vector<RecordedRequest> requests_;
     std::function<void(const RecordedRequest&)> observer_;
     std::atomic<bool> stopping_{false};

@@ -14,6 +14,7 @@
 #include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "game/Startup.h"
+#include "qvlibrary/QVAds.h"
 #include "qvlibrary/QVAnalytics.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
@@ -41,6 +42,12 @@ std::unique_ptr<View>& current() {
 
 void logEvent(const std::string& event) {
     qv::analytics().logEvent(event);
+}
+
+// Where the build shows the ad banner while home is in front; this game's own settings show none.
+std::optional<engine::Table> homeBanner() {
+    auto ads = qv::qvConfig(qv::QVAds::kConfigName);
+    return ads ? ads->table("homeBanner") : std::nullopt;
 }
 
 void play() {
@@ -189,6 +196,10 @@ void registerScreenHome() {
                             auto& audio = qv::QVAudio::shared();
                             if (audio.channelsOf(kBGMGame).empty()) audio.playSound(kBGMGame, 0.3);
                             if (auto& v = current()) takeBackKey(*v);
+                            if (auto banner = homeBanner()) {
+                                qv::QVAds::setPosition(banner->number("x"), banner->number("y", 430));
+                                qv::QVAds::show();
+                            }
                         },
                     .willExit =
                         [] {
@@ -196,6 +207,7 @@ void registerScreenHome() {
                                 v->transitions.cancelAllTransitions();
                                 giveBackKey(*v);
                             }
+                            if (homeBanner()) qv::QVAds::hide();
                         },
                     .destroyed = [] { current().reset(); },
                     .overlayOpened =

@@ -54,8 +54,9 @@ TEST(Script, ParsesCommandsAndSkipsMalformedLinesWithOneWarningEach) {
         "dance\n"           // unknown
         "suspend\nresume\n"
         "screenshot out.png\n"
+        "waitnet 3000\n"
         "quit");
-    ASSERT_EQ(s.commands.size(), 8u);
+    ASSERT_EQ(s.commands.size(), 9u);
     using K = ScriptCommand::Kind;
     EXPECT_EQ(s.commands[0].kind, K::Wait);
     EXPECT_EQ(s.commands[0].ms, 500);
@@ -66,7 +67,9 @@ TEST(Script, ParsesCommandsAndSkipsMalformedLinesWithOneWarningEach) {
     EXPECT_EQ(s.commands[2].ms, 200);
     EXPECT_EQ(s.commands[3].text, "back");
     EXPECT_EQ(s.commands[6].text, "out.png");
-    EXPECT_EQ(s.commands[7].kind, K::Quit);
+    EXPECT_EQ(s.commands[7].kind, K::WaitNet);
+    EXPECT_EQ(s.commands[7].ms, 3000);
+    EXPECT_EQ(s.commands[8].kind, K::Quit);
     ASSERT_EQ(capture.warnings().size(), 3u);
     EXPECT_EQ(capture.warnings()[0], "WARNING : Script : line 7 - cannot read 'tap 1', skipped");
 }

@@ -156,6 +156,9 @@ TEST_F(WebPopupPage, ATappedLinkReachesTheListenerAndAnAllowedWebAddressLoads) {
     Screen::tap(row(0).x, row(0).y);
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[1].url, "https://files.test/second.html");
+    // Only the player's touch is a touch: the first page is not.
+    EXPECT_FALSE(heard[0].touched);
+    EXPECT_TRUE(heard[1].touched);
     EXPECT_EQ(loader.asked, std::vector<std::string>{"https://files.test/second.html"});
     EXPECT_TRUE(popup->view()->isLoading());
     loader.answerAll();

@@ -46,3 +46,28 @@ TEST(FakeServicesProgram, AnswersFromItsConfigurationAndLogsEveryRequest) {
     EXPECT_EQ(requests[1].header("content-type"), "application/json");
     EXPECT_TRUE(fake->stop());
 }
+
+TEST(FakeServicesProgram, ARouteWithAnAdNetworksCheckRefusesARequestThatNetworkWouldNot) {
+    Runtime::reset();
+    testsupport::TempFolder folder("fake-services-check");
+    ASSERT_TRUE(folder.ok());
+    Table config{{"routes", Table::list({Table{{"method", "GET"},
+                                               {"path", "/tapit/adrequest.php"},
+                                               {"check", "tapit"},
+                                               {"body", R"({"error":"none"})"}}})}};
+    std::string error;
+    auto fake = testsupport::FakeServicesProcess::start(std::string(PLIMMETS_BINARY_DIR) + "/fake_services",
+                                                        folder.path(), config, &error);
+    ASSERT_TRUE(fake) << error;
+    std::optional<net::Response> answer;
+    net::http().get(fake->url("/tapit/adrequest.php?zone=1"), [&](const net::Response& r) { answer = r; });
+    ASSERT_TRUE(testsupport::pumpFramesUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->status, 400);
+    EXPECT_EQ(answer->body, "the query does not end with \"&\"");
+    EXPECT_TRUE(fake->stop());
+
+    testsupport::TempFolder other("fake-services-check");
+    Table unknown{{"routes", Table::list({Table{{"path", "/x"}, {"check", "carrier-pigeon"}}})}};
+    EXPECT_FALSE(testsupport::FakeServicesProcess::start(std::string(PLIMMETS_BINARY_DIR) + "/fake_services",
+                                                         other.path(), unknown, &error));
+}

@@ -6,6 +6,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/net/Services.h"
 #include "engine/storage/Files.h"
 #include "game/QVConfig.h"
 #include "qvlibrary/QVConfigRegistry.h"
@@ -31,7 +32,7 @@ TEST(QVConfig, DefinesEveryTableFromTheServicesSettings) {
          {"configQV", "configQVAnalytics", "configQVRating", "configQVRegister", "configQVMoreGames",
           "configQVVersion", "configQVFB", "configQVPush", "configQVAds", "configQVLocalNotifications",
           "configQVAchievementsManager", "configQVSettingsFile", "configQVCredits", "configQVGameNetwork",
-          "configQVAudio"})
+          "configQVAudio", "configQVAdNetworks"})
         EXPECT_TRUE(qv::qvConfig(name)) << name;
 
     Table qvc = *qv::qvConfig("configQV");
@@ -82,6 +83,19 @@ TEST(QVConfig, DefinesEveryTableFromTheServicesSettings) {
     EXPECT_EQ(bare.size(), 2u);
     EXPECT_TRUE(bare.get("kLeaderboardClassicHardHighScores").asTable().text("openfeintID").empty());
     EXPECT_FALSE(qv::qvConfig("configQVGameNetwork")->has("openfeint"));
+
+    // The committed settings switch every ad network off, and put no banner on the home screen.
+    Table networks = *qv::qvConfig("configQVAdNetworks");
+    EXPECT_EQ(networks.size(), 5u);
+    networks.forEach([](const Value& name, const Value& settings) {
+        settings.asTable().forEach([&](const Value& key, const Value& value) {
+            if (value.asText().rfind("http", 0) == 0) {
+                EXPECT_TRUE(engine::net::isPlaceholderAddress(value.asText()))
+                    << name.asText() << "." << key.asText();
+            }
+        });
+    });
+    EXPECT_FALSE(qv::qvConfig("configQVAds")->has("homeBanner"));
     qv::clearQVConfigs();
 }
 
