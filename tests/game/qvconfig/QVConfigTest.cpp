@@ -85,6 +85,7 @@ TEST(QVConfig, DefinesEveryTableFromTheServicesSettings) {
     EXPECT_FALSE(qv::qvConfig("configQVGameNetwork")->has("openfeint"));
 
     // The committed settings switch every ad network off, and put no banner on the home screen.
+    game::loadQVConfig(services);
     Table networks = *qv::qvConfig("configQVAdNetworks");
     EXPECT_EQ(networks.size(), 5u);
     networks.forEach([](const Value& name, const Value& settings) {
