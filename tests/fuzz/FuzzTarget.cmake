@@ -39,7 +39,13 @@ endif()
 
 set(PLIMMETS_FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
 # The fuzz tree builds beside the main one; keep the machine shared.
-set(PLIMMETS_FUZZ_JOBS 2 CACHE STRING "Parallel jobs of the clang tree that builds the fuzz targets")
+# Half the machine: the clang tree builds while the main tree's last targets still do.
+cmake_host_system_information(RESULT _fuzz_cores QUERY NUMBER_OF_LOGICAL_CORES)
+math(EXPR _fuzz_jobs "${_fuzz_cores} / 2")
+if(_fuzz_jobs LESS 2)
+  set(_fuzz_jobs 2)
+endif()
+set(PLIMMETS_FUZZ_JOBS ${_fuzz_jobs} CACHE STRING "Parallel jobs of the clang tree that builds the fuzz targets")
 include(ExternalProject)
 ExternalProject_Add(fuzz_tree
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
