@@ -77,33 +77,6 @@ std::vector<LeaderboardScore> leaderboardScoresFrom(const Value& list, size_t ca
     return out;
 }
 
-std::string escapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string achievementsPage(const AchievementsView& view, const std::string& status,
                              const GameNetworkPageStyle& style) {
     double points = 0, earned = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Value.h"
+#include "engine/native/HtmlEscape.h"
 #include "engine/services/GameNetwork.h"
 
 namespace engine::services {
@@ -35,8 +36,7 @@ struct LeaderboardScores {
 // at most cap of them, skipping entries without a finite score.
 std::vector<LeaderboardScore> leaderboardScoresFrom(const Value& list, size_t cap);
 
-// Text made safe for HTML content and attribute values.
-std::string escapeHtml(std::string_view text);
+using engine::native::escapeHtml;
 
 // status: one line under the title (who is signed in, or why nothing is sent).
 std::string achievementsPage(const AchievementsView& view, const std::string& status,

@@ -6,33 +6,6 @@
 
 namespace qv::ads {
 
-std::string escapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 bool isWebAddress(std::string_view address) {
     std::string scheme = engine::native::schemeOf(address);
     return (scheme == "http" || scheme == "https") && engine::native::hasOnlyAddressCharacters(address) &&

@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/native/HtmlEscape.h"
+
 namespace qv::ads {
 
-// & < > " and ' as entities, so the text stays text inside an element or a quoted attribute.
-std::string escapeHtml(std::string_view text);
+using engine::native::escapeHtml;
 
 // An absolute http or https address with a host and nothing but address characters.
 bool isWebAddress(std::string_view address);
