@@ -10,7 +10,31 @@ namespace engine {
 
 namespace {
 uint64_t generationCounter = 1;
+
+// The surface in 32-bit ARGB (the given one is taken over); null when it cannot be converted.
+SDL_Surface* toArgb(SDL_Surface* surface) {
+    if (!surface || surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    return converted;
 }
+
+bool everyPixelOpaque(SDL_Surface* s) {
+    SDL_LockSurface(s);
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xff) {
+                opaque = false;
+                break;
+            }
+    }
+    SDL_UnlockSurface(s);
+    return opaque;
+}
+
+}  // namespace
 
 uint64_t currentRendererGeneration() {
     return generationCounter;
@@ -35,20 +59,38 @@ void RendererTexture::reset() {
 }
 
 std::shared_ptr<TextureData> TextureData::fromSurface(SDL_Surface* surface, double factor, std::string name) {
+    surface = toArgb(surface);
     if (!surface) return nullptr;
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(surface);
-        if (!converted) return nullptr;
-        surface = converted;
-    }
     std::shared_ptr<TextureData> data(new TextureData());
     data->surface_ = surface;
     data->width_ = surface->w;
     data->height_ = surface->h;
     data->factor_ = factor > 0 ? factor : 1;
+    data->opaque_ = everyPixelOpaque(surface);
+    static uint64_t lastId = 0;
+    data->id_ = ++lastId;
     data->name_ = std::move(name);
     return data;
+}
+
+bool TextureData::havePixels() {
+    if (surface_) return true;
+    if (sourceFile_.empty()) return false;
+    SDL_Surface* s = toArgb(IMG_Load(sourceFile_.c_str()));
+    if (!s || s->w != width_ || s->h != height_) {
+        if (s) SDL_FreeSurface(s);
+        log::warning("WARNING : Image : load - cannot read image \"" + sourceFile_ + "\" again");
+        sourceFile_.clear();  // said once; the image stays as it is
+        return false;
+    }
+    surface_ = s;
+    return true;
+}
+
+void TextureData::releasePixels() {
+    if (!surface_ || sourceFile_.empty()) return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
 }
 
 TextureData::~TextureData() {
@@ -59,17 +101,18 @@ TextureData::~TextureData() {
 SDL_Texture* TextureData::texture() {
     if (SDL_Texture* t = texture_.get()) return t;
     SDL_Renderer* renderer = display().renderer();
-    if (!renderer || !surface_) return nullptr;
+    if (!renderer || !havePixels()) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, surface_);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     texture_.set(t);
+    releasePixels();
     return t;
 }
 
 void TextureData::buildCoverage() {
-    if (!coverage_.empty() || !surface_ || width_ == 0 || height_ == 0) return;
+    if (!coverage_.empty() || width_ == 0 || height_ == 0 || !havePixels()) return;
     coverage_.resize(static_cast<size_t>(width_) * height_);
     SDL_LockSurface(surface_);
     for (int y = 0; y < height_; ++y) {
@@ -87,6 +130,8 @@ void TextureData::buildCoverage() {
         }
     }
     SDL_UnlockSurface(surface_);
+    // A mask needs only its coverage from now on.
+    releasePixels();
 }
 
 uint8_t TextureData::coverage(int x, int y) {
@@ -120,6 +165,7 @@ TexturePtr TextureCache::load(const std::string& path, const char* component, co
                      path + "\"");
         return nullptr;
     }
+    data->setSourceFile(resolved.path);
     entries_.emplace(resolved.path, data);
     return data;
 }
