@@ -114,55 +114,96 @@ void DisplayObject::toBack() {
 }
 
 std::optional<double> DisplayObject::getProperty(std::string_view n) const {
-    if (n == "x") return x;
-    if (n == "y") return y;
-    if (n == "xScale") return xScale;
-    if (n == "yScale") return yScale;
-    if (n == "rotation") return rotation;
-    if (n == "alpha") return alpha;
-    if (n == "width") return width();
-    if (n == "height") return height();
-    if (n == "maskX") return maskX;
-    if (n == "maskY") return maskY;
-    if (n == "maskScaleX") return maskScaleX;
-    if (n == "maskScaleY") return maskScaleY;
-    if (n == "maskRotation") return maskRotation;
     if (n == "isVisible") return isVisible ? 1.0 : 0.0;
-    return std::nullopt;
+    const auto property = animatedPropertyNamed(n);
+    if (!property) return std::nullopt;
+    return getPropertyAt(*property);
 }
 
 bool DisplayObject::setProperty(std::string_view n, double v) {
-    if (n == "x")
-        x = v;
-    else if (n == "y")
-        y = v;
-    else if (n == "xScale")
-        xScale = v;
-    else if (n == "yScale")
-        yScale = v;
-    else if (n == "rotation")
-        rotation = v;
-    else if (n == "alpha")
-        alpha = v;
-    else if (n == "width")
-        setWidth(v);
-    else if (n == "height")
-        setHeight(v);
-    else if (n == "maskX")
-        maskX = v;
-    else if (n == "maskY")
-        maskY = v;
-    else if (n == "maskScaleX")
-        maskScaleX = v;
-    else if (n == "maskScaleY")
-        maskScaleY = v;
-    else if (n == "maskRotation")
-        maskRotation = v;
-    else if (n == "isVisible")
+    if (n == "isVisible") {
         isVisible = v != 0;
-    else
-        return false;
-    return true;
+        return true;
+    }
+    const auto property = animatedPropertyNamed(n);
+    return property && setPropertyAt(*property, v);
+}
+
+std::optional<double> DisplayObject::getPropertyAt(AnimatedProperty p) const {
+    switch (p) {
+        case AnimatedProperty::x:
+            return x;
+        case AnimatedProperty::y:
+            return y;
+        case AnimatedProperty::width:
+            return width();
+        case AnimatedProperty::height:
+            return height();
+        case AnimatedProperty::xScale:
+            return xScale;
+        case AnimatedProperty::yScale:
+            return yScale;
+        case AnimatedProperty::alpha:
+            return alpha;
+        case AnimatedProperty::rotation:
+            return rotation;
+        case AnimatedProperty::maskX:
+            return maskX;
+        case AnimatedProperty::maskY:
+            return maskY;
+        case AnimatedProperty::maskScaleX:
+            return maskScaleX;
+        case AnimatedProperty::maskScaleY:
+            return maskScaleY;
+        case AnimatedProperty::maskRotation:
+            return maskRotation;
+    }
+    return std::nullopt;
+}
+
+bool DisplayObject::setPropertyAt(AnimatedProperty p, double v) {
+    switch (p) {
+        case AnimatedProperty::x:
+            x = v;
+            return true;
+        case AnimatedProperty::y:
+            y = v;
+            return true;
+        case AnimatedProperty::width:
+            setWidth(v);
+            return true;
+        case AnimatedProperty::height:
+            setHeight(v);
+            return true;
+        case AnimatedProperty::xScale:
+            xScale = v;
+            return true;
+        case AnimatedProperty::yScale:
+            yScale = v;
+            return true;
+        case AnimatedProperty::alpha:
+            alpha = v;
+            return true;
+        case AnimatedProperty::rotation:
+            rotation = v;
+            return true;
+        case AnimatedProperty::maskX:
+            maskX = v;
+            return true;
+        case AnimatedProperty::maskY:
+            maskY = v;
+            return true;
+        case AnimatedProperty::maskScaleX:
+            maskScaleX = v;
+            return true;
+        case AnimatedProperty::maskScaleY:
+            maskScaleY = v;
+            return true;
+        case AnimatedProperty::maskRotation:
+            maskRotation = v;
+            return true;
+    }
+    return false;
 }
 
 void DisplayObject::drawSelf(DrawContext&, const Affine&, double) {}
