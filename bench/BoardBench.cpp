@@ -156,7 +156,7 @@ void BM_RefillWithGravity(benchmark::State& state) {
     World world(2);
     auto grid = world.board({game::kBlockType1, game::kBlockType2, game::kBlockType3, game::kBlockType4}, n);
     engine::Random rng(3);
-    int64_t added = 0;
+    int64_t added = 0, moves = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // A column and a row emptied, as by a long path.
@@ -169,14 +169,18 @@ void BM_RefillWithGravity(benchmark::State& state) {
         grid->fill(false);  // 2n - 1 new blocks and the falls of the blocks above the holes
         state.PauseTiming();
         added += int64_t(grid->numChildren() - before);
+        moves += int64_t(grid->movingBlocks());
         world.settle();
         state.ResumeTiming();
     }
     if (added != state.iterations() * (2 * n - 1)) state.SkipWithError("a refill added the wrong blocks");
     state.counters["new_blocks"] = benchmark::Counter(double(added), benchmark::Counter::kAvgIterations);
-    // Seconds per new block (shown in the benchmark's time unit).
+    // Seconds per new block, and per fall started (new blocks and those above the holes).
     state.counters["per_new_block"] =
         benchmark::Counter(double(added), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["falls"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
+    state.counters["per_fall"] =
+        benchmark::Counter(double(moves), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_WholeSettle(benchmark::State& state) {

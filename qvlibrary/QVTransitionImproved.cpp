@@ -414,9 +414,11 @@ ImprovedTransitionControls::~ImprovedTransitionControls() {
 }
 
 void ImprovedTransitionControls::dropReleased() {
+    if (entries_.size() < sweepAt_) return;
     std::erase_if(entries_, [](const auto& entry) {
         return entry.second.tween.expired() && entry.second.transition.expired();
     });
+    sweepAt_ = std::max<size_t>(8, 2 * entries_.size());
 }
 
 ImprovedTransitionControls::Entry& ImprovedTransitionControls::replace(const std::string& key,

@@ -229,6 +229,8 @@ class ImprovedTransitionControls {
     TweenRef tween(const ControlKey& key) const;  // the tween under key, while it exists
 
   private:
+    // Drops the entries whose tween and transition are gone, once the map has doubled since the
+    // last time, so that starting a tween costs no walk over every entry.
     void dropReleased();
     // The entry under key, after cancelling what it held (unless that is `incoming` itself).
     Entry& replace(const std::string& key, const void* incoming);
@@ -237,6 +239,7 @@ class ImprovedTransitionControls {
 
     std::map<ControlKey, Entry> entries_;
     int64_t nextIndex_ = 1;  // never handed out twice, so a kept index cannot reach a later tween
+    size_t sweepAt_ = 8;
 };
 
 }  // namespace qv
