@@ -117,6 +117,15 @@ void DrawContext::drawTextureOf(const Affine& m, SDL_Texture* texture, TextureDa
         SDL_FRect dst{float(std::min(p0.x, p1.x)), float(std::min(p0.y, p1.y)), float(std::fabs(p1.x - p0.x)),
                       float(std::fabs(p1.y - p0.y))};
         if (dst.w <= 0 || dst.h <= 0) return;
+        if (image && !opaque && software_ && flip == SDL_FLIP_NONE && c.a == 255 && int(dst.w) == src.w &&
+            int(dst.h) == src.h) {
+            // Drawn pixel for pixel: the picture's opaque inside is copied, only the rest blended.
+            const CellRect inside = image->opaqueInterior({src.x, src.y, src.w, src.h});
+            if (inside.w > 0) {
+                drawAroundInterior(texture, src, int(dst.x), int(dst.y), inside, c);
+                return;
+            }
+        }
         if (opaque && software_ && flip == SDL_FLIP_NONE) {
             // The software renderer fills the rectangle's whole pixels, and scales the picture anew
             // on every draw: a picture drawn at one size frame after frame is scaled once.
@@ -154,6 +163,27 @@ void DrawContext::drawTextureOf(const Affine& m, SDL_Texture* texture, TextureDa
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, texture, quad_, 4, kQuadIndices, 6);
+}
+
+void DrawContext::drawAroundInterior(SDL_Texture* texture, const SDL_Rect& src, int x, int y,
+                                     const CellRect& inside, SDL_Color c) {
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    // The software renderer fills the same whole pixels as for the whole picture: (x, y) is where
+    // it puts the source's corner.
+    auto put = [&](SDL_Rect part) {
+        if (part.w <= 0 || part.h <= 0) return;
+        const SDL_Rect at{x + part.x - src.x, y + part.y - src.y, part.w, part.h};
+        SDL_RenderCopy(renderer_, texture, &part, &at);
+    };
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    put({inside.x, inside.y, inside.w, inside.h});
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const int right = inside.x + inside.w, bottom = inside.y + inside.h;
+    put({src.x, src.y, src.w, inside.y - src.y});             // above
+    put({src.x, bottom, src.w, src.y + src.h - bottom});      // below
+    put({src.x, inside.y, inside.x - src.x, inside.h});       // to the left
+    put({right, inside.y, src.x + src.w - right, inside.h});  // to the right
 }
 
 SDL_Texture* DrawContext::scaledCopy(TextureData& image, SDL_Texture* texture, const SDL_Rect& src, int w,

@@ -56,6 +56,10 @@ class DrawContext {
     void drawContents(DisplayObject& object, const Affine& toPixels, double alpha);
     void drawTextureOf(const Affine& toPixels, SDL_Texture* texture, TextureData* image, SDL_Rect source,
                        double x0, double y0, double x1, double y1, Color modulate, double alpha);
+    // Draws the source rectangle pixel for pixel with its corner at (x, y): the opaque inside
+    // copied, the rest around it blended.
+    void drawAroundInterior(SDL_Texture* texture, const SDL_Rect& source, int x, int y,
+                            const CellRect& inside, SDL_Color color);
     // The image's source rectangle scaled to w x h pixels, made on first use; null when the
     // renderer cannot draw into a texture.
     SDL_Texture* scaledCopy(TextureData& image, SDL_Texture* texture, const SDL_Rect& source, int w, int h);

@@ -2,38 +2,12 @@
 
 #include <cmath>
 
+#include "engine/display/LargestRectangle.h"
 #include "engine/display/Texture.h"
 
 namespace engine {
 
 namespace {
-
-// The largest rectangle of wholly covered pixels: row by row, the height of the whole run ending
-// at each column, and the largest rectangle under that histogram (a stack of rising heights).
-SDL_Rect largestWhole(const std::vector<float>& cover, int w, int h) {
-    std::vector<int> heights(size_t(w) + 1, 0);  // the last column stays 0 and empties the stack
-    std::vector<int> rising;
-    rising.reserve(size_t(w) + 1);
-    SDL_Rect best{0, 0, 0, 0};
-    long bestArea = 0;
-    for (int y = 0; y < h; ++y) {
-        const float* row = cover.data() + size_t(y) * w;
-        for (int x = 0; x < w; ++x)
-            heights[size_t(x)] = row[x] >= MaskCoverage::kWhole ? heights[size_t(x)] + 1 : 0;
-        rising.clear();
-        for (int x = 0; x <= w; ++x) {
-            while (!rising.empty() && heights[size_t(rising.back())] >= heights[size_t(x)]) {
-                const int height = heights[size_t(rising.back())];
-                rising.pop_back();
-                const int left = rising.empty() ? 0 : rising.back() + 1;
-                const long area = long(height) * (x - left);
-                if (area > bestArea) bestArea = area, best = {left, y - height + 1, x - left, height};
-            }
-            rising.push_back(x);
-        }
-    }
-    return best;
-}
 
 // The pixels of `band` (region coordinates) that are not wholly covered, as an edge in output
 // coordinates; an empty edge when every pixel of the band is whole.
@@ -79,7 +53,9 @@ MaskCoverage MaskCoverage::build(TextureData& mask, const Affine& maskToPixels, 
         }
     }
 
-    const SDL_Rect in = largestWhole(cover, w, h);
+    const CellRect whole =
+        largestRectangle(w, h, [&](int x, int y) { return cover[size_t(y) * w + x] >= kWhole; });
+    const SDL_Rect in{whole.x, whole.y, whole.w, whole.h};
     out.interior = {region.x + in.x, region.y + in.y, in.w, in.h};
     const SDL_Rect bands[4] = {
         {0, 0, w, in.y},                             // above the interior (all of it when empty)

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/display/Display.h"
 
@@ -19,19 +21,24 @@ SDL_Surface* toArgb(SDL_Surface* surface) {
     return converted;
 }
 
-bool everyPixelOpaque(SDL_Surface* s) {
+// A bit per pixel, set where the pixel is fully opaque, `words` words a row; true when every
+// pixel is.
+bool opaquePixels(SDL_Surface* s, std::vector<uint64_t>& bits, size_t words) {
+    bits.assign(words * size_t(s->h), 0);
+    bool every = true;
     SDL_LockSurface(s);
-    bool opaque = true;
-    for (int y = 0; y < s->h && opaque; ++y) {
+    for (int y = 0; y < s->h; ++y) {
         auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x)
-            if ((row[x] >> 24) != 0xff) {
-                opaque = false;
-                break;
-            }
+        uint64_t* out = bits.data() + size_t(y) * words;
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] >> 24) == 0xff)
+                out[size_t(x) / 64] |= uint64_t(1) << (x % 64);
+            else
+                every = false;
+        }
     }
     SDL_UnlockSurface(s);
-    return opaque;
+    return every;
 }
 
 }  // namespace
@@ -66,7 +73,9 @@ std::shared_ptr<TextureData> TextureData::fromSurface(SDL_Surface* surface, doub
     data->width_ = surface->w;
     data->height_ = surface->h;
     data->factor_ = factor > 0 ? factor : 1;
-    data->opaque_ = everyPixelOpaque(surface);
+    data->rowWords_ = (size_t(surface->w) + 63) / 64;
+    data->opaque_ = opaquePixels(surface, data->opaqueBits_, data->rowWords_);
+    if (data->opaque_) data->opaqueBits_.clear();
     static uint64_t lastId = 0;
     data->id_ = ++lastId;
     data->name_ = std::move(name);
@@ -85,6 +94,26 @@ bool TextureData::havePixels() {
     }
     surface_ = s;
     return true;
+}
+
+CellRect TextureData::opaqueInterior(const CellRect& source) {
+    if (opaque_ || opaqueBits_.empty()) return {};
+    for (const auto& [from, inside] : interiors_)
+        if (from.x == source.x && from.y == source.y && from.w == source.w && from.h == source.h)
+            return inside;
+    const int x0 = std::clamp(source.x, 0, width_), y0 = std::clamp(source.y, 0, height_);
+    const int w = std::clamp(source.x + source.w, 0, width_) - x0,
+              h = std::clamp(source.y + source.h, 0, height_) - y0;
+    CellRect inside = largestRectangle(w, h, [&](int x, int y) {
+        const size_t px = size_t(x0 + x);
+        return (opaqueBits_[size_t(y0 + y) * rowWords_ + px / 64] >> (px % 64)) & 1;
+    });
+    if (inside.area() * 4 < source.area())
+        inside = {};
+    else
+        inside.x += x0, inside.y += y0;
+    interiors_.emplace_back(source, inside);
+    return inside;
 }
 
 void TextureData::releasePixels() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/display/Geometry.h"
+#include "engine/display/LargestRectangle.h"
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -57,6 +58,10 @@ class TextureData {
     const std::string& name() const { return name_; }
     // Every pixel is fully opaque.
     bool opaque() const { return opaque_; }
+    // The largest fully opaque rectangle within the source rectangle (pixels), when it is worth
+    // copying apart from the rest: a quarter of the source at least. Empty otherwise, and for an
+    // opaque image (all of it is).
+    CellRect opaqueInterior(const CellRect& source);
     // Tells this image from every other of the run; the pixels of one id never change.
     uint64_t id() const { return id_; }
     // The pixels came from this image file and can be read from it again, so they need not be kept.
@@ -91,6 +96,11 @@ class TextureData {
     int width_ = 0, height_ = 0;
     double factor_ = 1;
     bool opaque_ = false;
+    // A bit per pixel, set where it is fully opaque, rowWords_ words a row; empty for an opaque
+    // image. Kept when the pixels are let go.
+    std::vector<uint64_t> opaqueBits_;
+    size_t rowWords_ = 0;
+    std::vector<std::pair<CellRect, CellRect>> interiors_;  // source rectangle, its interior
     uint64_t id_ = 0;
     std::string name_;
     std::string sourceFile_;

@@ -1,7 +1,8 @@
 // The drawing's shortcuts must not show: a soft mask edge still blends by the share it lets
 // through (the masked object draws straight onto the output and only the edges are mended), an
-// opaque image drawn copied and scaled once gives the pixels of the same image blended, and an
-// image file's pixels are let go once its texture exists yet come back when they are needed.
+// opaque image drawn copied and scaled once gives the pixels of the same image blended, so does a
+// mostly opaque one whose inside is copied and whose rim alone is blended, and an image file's
+// pixels are let go once its texture exists yet come back when they are needed.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -135,6 +136,35 @@ TEST_F(DrawShortcuts, OpaqueImagesDrawLikeTheirBlendedTwins) {
             }
         EXPECT_EQ(worst, 0) << "frame " << pass;
     }
+}
+
+TEST_F(DrawShortcuts, AMostlyOpaqueImageDrawnPixelForPixelBlendsOnlyItsRim) {
+    Stage& stage = start(320, 480);
+    stage.insert(Rect::create({.x = 160, .y = 240, .width = 320, .height = 480, .fill = {40, 80, 120, 255}}));
+    // An opaque inside with a rim of three pixels that lets the background through in part.
+    const std::string path = picture("tray.png", 60, 40, [](int x, int y) {
+        const bool rim = x < 3 || y < 3 || x >= 57 || y >= 37;
+        return uint32_t(rim ? 90 + 2 * x : 255) << 24 | uint32_t(x * 4) << 16 | uint32_t(y * 6) << 8 | 0x33u;
+    });
+    auto image = Image::create(path);
+    image->x = 60.6, image->y = 60.3;  // its corner at (30.6, 40.3): the renderer fills from (30, 40)
+    stage.insert(image);
+    backend->drawFrame();
+    const engine::CellRect inside = image->texture()->opaqueInterior({0, 0, 60, 40});
+    EXPECT_EQ(inside.w * inside.h, 54 * 34);
+    // The same picture blended whole, straight through the renderer, beside it.
+    SDL_Texture* texture = image->texture()->texture();
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const SDL_Rect source{0, 0, 60, 40}, beside{130, 40, 60, 40};
+    SDL_RenderCopy(backend->renderer(), texture, &source, &beside);
+    SDL_RenderFlush(backend->renderer());
+    auto f = backend->capture();
+    int worst = 0;
+    for (int y = 36; y < 84; ++y)
+        for (int x = 26; x < 94; ++x)
+            worst = std::max(worst, channelDifference(testimages::pixel(f.get(), x, y),
+                                                      testimages::pixel(f.get(), x + 100, y)));
+    EXPECT_EQ(worst, 0);
 }
 
 TEST_F(DrawShortcuts, ImageFilesLetTheirPixelsGoAndReadThemAgainWhenNeeded) {
