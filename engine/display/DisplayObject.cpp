@@ -1,5 +1,7 @@
 #include "engine/display/DisplayObject.h"
 
+#include <array>
+
 #include "engine/display/Group.h"
 
 namespace engine {
@@ -129,81 +131,41 @@ bool DisplayObject::setProperty(std::string_view n, double v) {
     return property && setPropertyAt(*property, v);
 }
 
+namespace {
+
+// The field behind each animated property; width and height have setters of their own instead.
+constexpr std::array<double DisplayObject::*, kAnimatedPropertyCount> kFields{
+    &DisplayObject::x,
+    &DisplayObject::y,
+    nullptr,
+    nullptr,
+    &DisplayObject::xScale,
+    &DisplayObject::yScale,
+    &DisplayObject::alpha,
+    &DisplayObject::rotation,
+    &DisplayObject::maskX,
+    &DisplayObject::maskY,
+    &DisplayObject::maskScaleX,
+    &DisplayObject::maskScaleY,
+    &DisplayObject::maskRotation,
+};
+
+}  // namespace
+
 std::optional<double> DisplayObject::getPropertyAt(AnimatedProperty p) const {
-    switch (p) {
-        case AnimatedProperty::x:
-            return x;
-        case AnimatedProperty::y:
-            return y;
-        case AnimatedProperty::width:
-            return width();
-        case AnimatedProperty::height:
-            return height();
-        case AnimatedProperty::xScale:
-            return xScale;
-        case AnimatedProperty::yScale:
-            return yScale;
-        case AnimatedProperty::alpha:
-            return alpha;
-        case AnimatedProperty::rotation:
-            return rotation;
-        case AnimatedProperty::maskX:
-            return maskX;
-        case AnimatedProperty::maskY:
-            return maskY;
-        case AnimatedProperty::maskScaleX:
-            return maskScaleX;
-        case AnimatedProperty::maskScaleY:
-            return maskScaleY;
-        case AnimatedProperty::maskRotation:
-            return maskRotation;
-    }
-    return std::nullopt;
+    if (p == AnimatedProperty::width) return width();
+    if (p == AnimatedProperty::height) return height();
+    return this->*kFields[static_cast<size_t>(p)];
 }
 
 bool DisplayObject::setPropertyAt(AnimatedProperty p, double v) {
-    switch (p) {
-        case AnimatedProperty::x:
-            x = v;
-            return true;
-        case AnimatedProperty::y:
-            y = v;
-            return true;
-        case AnimatedProperty::width:
-            setWidth(v);
-            return true;
-        case AnimatedProperty::height:
-            setHeight(v);
-            return true;
-        case AnimatedProperty::xScale:
-            xScale = v;
-            return true;
-        case AnimatedProperty::yScale:
-            yScale = v;
-            return true;
-        case AnimatedProperty::alpha:
-            alpha = v;
-            return true;
-        case AnimatedProperty::rotation:
-            rotation = v;
-            return true;
-        case AnimatedProperty::maskX:
-            maskX = v;
-            return true;
-        case AnimatedProperty::maskY:
-            maskY = v;
-            return true;
-        case AnimatedProperty::maskScaleX:
-            maskScaleX = v;
-            return true;
-        case AnimatedProperty::maskScaleY:
-            maskScaleY = v;
-            return true;
-        case AnimatedProperty::maskRotation:
-            maskRotation = v;
-            return true;
-    }
-    return false;
+    if (p == AnimatedProperty::width)
+        setWidth(v);
+    else if (p == AnimatedProperty::height)
+        setHeight(v);
+    else
+        this->*kFields[static_cast<size_t>(p)] = v;
+    return true;
 }
 
 void DisplayObject::drawSelf(DrawContext&, const Affine&, double) {}

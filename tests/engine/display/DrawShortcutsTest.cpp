@@ -24,22 +24,12 @@ using testimages::red;
 
 namespace {
 
-class DrawShortcuts : public ::testing::Test {
+class DrawShortcuts : public testimages::DrawingTest {
   protected:
-    void SetUp() override { display().reset(); }
-    void TearDown() override {
-        backend.reset();
-        display().reset();
-    }
     Stage& start(int w, int h) {
-        backend = Backend::create({.headless = true, .windowWidth = w, .windowHeight = h});
-        EXPECT_NE(backend, nullptr);
+        Stage& stage = DrawingTest::start(w, h);
         display().setResourceDirectory(dir.path());
-        return backend->stage();
-    }
-    SurfacePtr frame() {
-        backend->drawFrame();
-        return backend->capture();
+        return stage;
     }
     // A PNG of w x h pixels coloured by `colour(x, y)`.
     template <typename F>
@@ -57,7 +47,6 @@ class DrawShortcuts : public ::testing::Test {
         return path;
     }
     testimages::TempDir dir;
-    std::unique_ptr<Backend> backend;
 };
 
 int channelDifference(uint32_t a, uint32_t b) {
