@@ -188,12 +188,32 @@ void DrawContext::drawAroundInterior(SDL_Texture* texture, const SDL_Rect& src, 
 
 SDL_Texture* DrawContext::scaledCopy(TextureData& image, SDL_Texture* texture, const SDL_Rect& src, int w,
                                      int h) {
+    ScaledCopy* kept = nullptr;
     for (auto& k : scaledCopies_)
         if (k->image == image.id() && k->source.x == src.x && k->source.y == src.y && k->source.w == src.w &&
             k->source.h == src.h && k->w == w && k->h == h) {
-            k->usedInFrame = frame_;
-            return k->texture.get();
+            kept = k.get();
+            break;
         }
+    if (!kept) {
+        // Only noted the first time: a picture whose size changes every frame gets no copies.
+        constexpr size_t kNoted = 64;
+        if (scaledCopies_.size() >= kNoted) {
+            auto oldest = std::min_element(
+                scaledCopies_.begin(), scaledCopies_.end(),
+                [](const auto& a, const auto& b) { return a->usedInFrame < b->usedInFrame; });
+            scaledCopies_.erase(oldest);
+        }
+        auto noted = std::make_unique<ScaledCopy>();
+        noted->image = image.id(), noted->source = src, noted->w = w, noted->h = h,
+        noted->usedInFrame = frame_;
+        scaledCopies_.push_back(std::move(noted));
+        return nullptr;
+    }
+    const bool again = kept->usedInFrame != frame_;
+    kept->usedInFrame = frame_;
+    if (SDL_Texture* copy = kept->texture.get()) return copy;
+    if (!again) return nullptr;
     SDL_Texture* copy =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!copy) return nullptr;
@@ -210,13 +230,7 @@ SDL_Texture* DrawContext::scaledCopy(TextureData& image, SDL_Texture* texture, c
     SDL_RenderCopy(renderer_, texture, &src, &whole);
     SDL_SetRenderTarget(renderer_, previous);
     setClip(clip_);
-    auto kept = std::make_unique<ScaledCopy>();
-    kept->image = image.id();
-    kept->source = src;
-    kept->w = w, kept->h = h;
     kept->texture.set(copy);
-    kept->usedInFrame = frame_;
-    scaledCopies_.push_back(std::move(kept));
     return copy;
 }
 

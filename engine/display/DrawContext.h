@@ -60,8 +60,8 @@ class DrawContext {
     // copied, the rest around it blended.
     void drawAroundInterior(SDL_Texture* texture, const SDL_Rect& source, int x, int y,
                             const CellRect& inside, SDL_Color color);
-    // The image's source rectangle scaled to w x h pixels, made on first use; null when the
-    // renderer cannot draw into a texture.
+    // The image's source rectangle scaled to w x h pixels, made when it is drawn at that size in a
+    // second frame; null before, and when the renderer cannot draw into a texture.
     SDL_Texture* scaledCopy(TextureData& image, SDL_Texture* texture, const SDL_Rect& source, int w, int h);
     void drawMasked(DisplayObject& object, const Affine& toPixels, double alpha);
     void setClip(const SDL_Rect& clip);
@@ -86,7 +86,7 @@ class DrawContext {
         uint64_t image = 0;
         SDL_Rect source{0, 0, 0, 0};
         int w = 0, h = 0;
-        RendererTexture texture;
+        RendererTexture texture;  // none until the size comes again
         uint64_t usedInFrame = 0;
     };
 

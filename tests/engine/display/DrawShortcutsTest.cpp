@@ -112,7 +112,7 @@ TEST_F(DrawShortcuts, OpaqueImagesDrawLikeTheirBlendedTwins) {
     ASSERT_TRUE(a->texture()->opaque());
     ASSERT_FALSE(b->texture()->opaque());
 
-    for (int pass = 0; pass < 2; ++pass) {  // the second frame draws the kept scaled picture
+    for (int pass = 0; pass < 3; ++pass) {  // from the second frame on, the kept scaled picture
         auto f = frame();
         int worst = 0;
         // Every pixel but those next to the twin's transparent corner.
