@@ -205,7 +205,10 @@ SDL_Texture* DrawContext::scaledCopy(TextureData& image, SDL_Texture* texture, c
             scaledCopies_.erase(oldest);
         }
         auto noted = std::make_unique<ScaledCopy>();
-        noted->image = image.id(), noted->source = src, noted->w = w, noted->h = h,
+        noted->image = image.id();
+        noted->source = src;
+        noted->w = w;
+        noted->h = h;
         noted->usedInFrame = frame_;
         scaledCopies_.push_back(std::move(noted));
         return nullptr;

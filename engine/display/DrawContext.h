@@ -43,9 +43,10 @@ class DrawContext {
     // Draws the source rectangle (texture pixels) of the texture onto the local rectangle.
     void drawTexture(const Affine& toPixels, SDL_Texture* texture, const SDL_Rect& source, double x0,
                      double y0, double x1, double y1, Color modulate, double alpha);
-    // The same for a rectangle of an image. An opaque image is copied rather than blended unless it
-    // fades (blending an opaque pixel gives that pixel), and its scaled pictures are kept while
-    // they are drawn at one size.
+    // The same for a rectangle of an image, with the same pixels drawn sooner on the software
+    // renderer: blending an opaque pixel gives that pixel, so an opaque image that does not fade is
+    // copied rather than blended and its scaled pictures are kept while it is drawn at one size,
+    // and a mostly opaque one drawn pixel for pixel copies its opaque inside.
     void drawImage(const Affine& toPixels, TextureData& image, const SDL_Rect& source, double x0, double y0,
                    double x1, double y1, Color modulate, double alpha);
     // Whether the local rectangle can show in the current output area at all.
