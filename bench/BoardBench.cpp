@@ -1,7 +1,8 @@
-// The board's hot paths on a game-sized board (8 x 8 with 8 spawn rows, 37-point blocks) over the
-// generated assets: checking a 64-block path, one refill with its gravity pass, and a whole turn
-// from the release of a three-block path until the board has settled on the virtual clock.
-// Each runs in repetitions and reports its median.
+// The board's hot paths over the generated assets, with 37-point blocks: checking a 64-block path
+// and a whole turn from the release of a three-block path until the board has settled on the
+// virtual clock, on the game's board (8 x 8 with 8 spawn rows); and one refill with its gravity
+// pass on square boards of 4 to 32 columns (as many spawn rows as rows), whose cost per new block
+// should not grow with the board. Each runs in repetitions and reports its median.
 //
 // The assets are looked for beside the binary's folder (a build tree) or in PLIMMETS_RESOURCES.
 
@@ -79,8 +80,8 @@ struct World {
         engine::input::router().reset();
     }
 
-    std::shared_ptr<Grid> board(game::TypeList types) {
-        grid = Grid::create({.dimensions = {8, 8, 0, 8},
+    std::shared_ptr<Grid> board(game::TypeList types, int size = 8) {
+        grid = Grid::create({.dimensions = {size, size, 0, size},
                              .blockSize = {37, 37},
                              .blockTypes = std::move(types),
                              .notifications = centre.get()});
@@ -91,7 +92,8 @@ struct World {
     }
 
     void settle() {
-        for (int i = 0; i < 6000 && !(grid->isSettled() && grid->numChildren() == 2 + 64); ++i)
+        const size_t full = 2 + size_t(grid->columns()) * size_t(grid->rows());
+        for (int i = 0; i < 6000 && !(grid->isSettled() && grid->numChildren() == full); ++i)
             engine::runtime().advanceFrames(1);
     }
 
@@ -150,22 +152,35 @@ void BM_CheckPath64(benchmark::State& state) {
 }
 
 void BM_RefillWithGravity(benchmark::State& state) {
+    const int n = int(state.range(0));
     World world(2);
-    auto grid = world.board({game::kBlockType1, game::kBlockType2, game::kBlockType3, game::kBlockType4});
+    auto grid = world.board({game::kBlockType1, game::kBlockType2, game::kBlockType3, game::kBlockType4}, n);
     engine::Random rng(3);
+    int64_t added = 0, moves = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // A column and a row emptied, as by a long path.
-        const int col = int(rng.integer(1, 8)), row = int(rng.integer(9, 16));
-        for (int r = 9; r <= 16; ++r) grid->removeBlock(grid->blockAt(col, r));
-        for (int c = 1; c <= 8; ++c)
+        const int col = int(rng.integer(1, n)), row = int(rng.integer(n + 1, 2 * n));
+        for (int r = n + 1; r <= 2 * n; ++r) grid->removeBlock(grid->blockAt(col, r));
+        for (int c = 1; c <= n; ++c)
             if (c != col) grid->removeBlock(grid->blockAt(c, row));
+        const size_t before = grid->numChildren();
         state.ResumeTiming();
-        grid->fill(false);  // 15 new blocks and the falls of the blocks above the holes
+        grid->fill(false);  // 2n - 1 new blocks and the falls of the blocks above the holes
         state.PauseTiming();
+        added += int64_t(grid->numChildren() - before);
+        moves += int64_t(grid->movingBlocks());
         world.settle();
         state.ResumeTiming();
     }
+    if (added != state.iterations() * (2 * n - 1)) state.SkipWithError("a refill added the wrong blocks");
+    state.counters["new_blocks"] = benchmark::Counter(double(added), benchmark::Counter::kAvgIterations);
+    // Seconds per new block, and per fall started (new blocks and those above the holes).
+    state.counters["per_new_block"] =
+        benchmark::Counter(double(added), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["falls"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
+    state.counters["per_fall"] =
+        benchmark::Counter(double(moves), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_WholeSettle(benchmark::State& state) {
@@ -194,5 +209,12 @@ void BM_WholeSettle(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CheckPath64)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RefillWithGravity)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefillWithGravity)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeSettle)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);

@@ -39,6 +39,19 @@ engine::TexturePtr blobSheet() {
     return engine::TextureData::fromSurface(s, 2, "bench-blobs");
 }
 
+// Each side's frame in a function of its own, so that a profiler (callgrind) counts them apart.
+[[gnu::noinline]] void drawOurs(engine::Backend& backend) {
+    backend.drawFrame();
+}
+
+[[gnu::noinline]] void drawRaw(SDL_Renderer* renderer, SDL_Texture* texture, const std::vector<SDL_Rect>& src,
+                               const std::vector<SDL_Rect>& dst) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    for (size_t i = 0; i < src.size(); ++i) SDL_RenderCopy(renderer, texture, &src[i], &dst[i]);
+    SDL_RenderFlush(renderer);
+}
+
 void BM_DrawSprites(benchmark::State& state) {
     const int n = int(state.range(0));
     engine::display().reset();
@@ -72,7 +85,7 @@ void BM_DrawSprites(benchmark::State& state) {
         auto t0 = Clock::now();
         engine::display().sprites().advance(now);
         auto t1 = Clock::now();
-        backend->drawFrame();
+        drawOurs(*backend);
         auto t2 = Clock::now();
 
         // The same frames at the same pixels, straight through SDL.
@@ -85,10 +98,7 @@ void BM_DrawSprites(benchmark::State& state) {
                               kFrame};
         }
         auto t3 = Clock::now();
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        for (int i = 0; i < n; ++i) SDL_RenderCopy(renderer, texture, &src[size_t(i)], &dst[size_t(i)]);
-        SDL_RenderFlush(renderer);
+        drawRaw(renderer, texture, src, dst);
         auto t4 = Clock::now();
 
         advanceMs += std::chrono::duration<double, std::milli>(t1 - t0).count();

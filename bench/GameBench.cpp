@@ -1,10 +1,13 @@
 // The headless whole game: the real start-up, the real game scene and a seeded bot (GameBot.h)
 // that plays full games through touches on the virtual clock. Each frame is timed in two parts:
 // the update (one runtime step: input, timers, tweens, frame listeners) and the drawing (the
-// headless backend's frame, SDL's software renderer at 320 x 480). Drawing costs a hundred
-// updates and changes nothing in the game, so one frame in kDrawEvery is drawn and timed: the
-// samples spread evenly over the whole game, and a run stays short. Reported as counters:
-//   update_med_us, update_p99_us, draw_med_us, draw_p99_us   over every frame of play
+// headless backend's frame, SDL's software renderer at window scale 2, 640 x 960). Drawing costs
+// a hundred updates and changes nothing in the game, so one frame in kDrawEvery is drawn and
+// timed: the samples spread evenly over the whole game, and a run stays short. Reported as
+// counters:
+//   update_med_us, update_p99_us   over every frame of play
+//   draw_med_us, draw_p99_us       over the drawn frames
+//   frame_p50_us, frame_p99_us     the whole frame (update plus drawing) of the drawn frames
 //   startup_ms (backend_ms + library_ms + first_frame_ms)     once per process
 //   peak_rss_MiB                                              getrusage's ru_maxrss
 //
@@ -61,6 +64,7 @@ constexpr const char* kStartScreen = "gamebench.Start";
 // A level with bricks and capsules: goals of two colours and five capsules collected.
 constexpr int kBenchLevel = 32;
 constexpr int64_t kDrawEvery = 6;
+constexpr int kWindowScale = 2;  // of 320 x 480, as the game shows on a tablet or a desktop
 // The bot earns bonus time faster than the clock takes it, so a classic game past this (virtual
 // time) is brought to its time-up with half a second left; a level the bot cannot finish is
 // ended here. A run stays bounded either way.
@@ -113,10 +117,14 @@ class World {
         const auto t0 = Clock::now();
         engine::runtime().advanceFrames(1);
         const auto t1 = Clock::now();
-        if (record) updateUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        const double update = std::chrono::duration<double, std::micro>(t1 - t0).count();
+        if (record) updateUs.push_back(update);
         if (engine::runtime().frameCount() % kDrawEvery) return;
         backend_->drawFrame();
-        if (record) drawUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t1).count());
+        const double draw = std::chrono::duration<double, std::micro>(Clock::now() - t1).count();
+        if (!record) return;
+        drawUs.push_back(draw);
+        frameUs.push_back(update + draw);
     }
 
     // Waits for a change of scene to finish; false when it does not within a few seconds.
@@ -139,7 +147,13 @@ class World {
             engine::sceneManager().getScene(game::gameScreenModule));
     }
 
-    std::vector<double> updateUs, drawUs;
+    std::vector<double> updateUs, drawUs, frameUs;
+
+    void clearSamples() {
+        updateUs.clear();
+        drawUs.clear();
+        frameUs.clear();
+    }
 
   private:
     World() {
@@ -158,7 +172,10 @@ class World {
         engine::random().seed(kSeed);
         engine::display().setResourceDirectory(engine::paths().resources());
         engine::Runtime& rt = engine::Runtime::reset();
-        backend_ = engine::Backend::create({.headless = true, .clock = &rt.clock()});
+        backend_ = engine::Backend::create({.headless = true,
+                                            .windowWidth = 320 * kWindowScale,
+                                            .windowHeight = 480 * kWindowScale,
+                                            .clock = &rt.clock()});
         if (!backend_) std::abort();
         engine::audio::setBackend(engine::audio::createAudioBackend(true));
         engine::input::router().setRoot(backend_->stageRef());
@@ -290,6 +307,8 @@ void report(benchmark::State& state, const std::vector<GameResult>& games) {
     state.counters["update_p99_us"] = percentile(world.updateUs, 99);
     state.counters["draw_med_us"] = percentile(world.drawUs, 50);
     state.counters["draw_p99_us"] = percentile(world.drawUs, 99);
+    state.counters["frame_p50_us"] = percentile(world.frameUs, 50);
+    state.counters["frame_p99_us"] = percentile(world.frameUs, 99);
     state.counters["frames"] = static_cast<double>(frames) / n;
     state.counters["joins"] = static_cast<double>(joins) / n;
     state.counters["score"] = score / n;
@@ -318,8 +337,7 @@ void BM_GameStartup(benchmark::State& state) {
 
 void BM_GameClassic(benchmark::State& state) {
     World& world = World::get();
-    world.updateUs.clear();
-    world.drawUs.clear();
+    world.clearSamples();
     std::vector<GameResult> games;
     uint64_t seed = kSeed;
     for (auto _ : state) games.push_back(playGame(game::kGameModeClassic, ++seed));
@@ -328,8 +346,7 @@ void BM_GameClassic(benchmark::State& state) {
 
 void BM_GameLevel(benchmark::State& state) {
     World& world = World::get();
-    world.updateUs.clear();
-    world.drawUs.clear();
+    world.clearSamples();
     std::vector<GameResult> games;
     for (auto _ : state) {
         state.PauseTiming();

@@ -21,6 +21,21 @@ constexpr int kFrames = 600;         // ten seconds of frames
 constexpr uint16_t kTimeMs = 60000;  // long enough that no tween ends during the run (and fits tweeny)
 
 using Clock = std::chrono::steady_clock;
+using Tweeny = tweeny::tween<double, double>;
+
+// Each side's frame in a function of its own, so that a profiler (callgrind) counts them apart.
+[[gnu::noinline]] void stepOurs() {
+    engine::runtime().advanceFrames(1);
+}
+
+[[gnu::noinline]] void stepTweeny(std::vector<Tweeny>& references,
+                                  std::vector<std::shared_ptr<engine::Rect>>& theirs, float stepFraction) {
+    for (size_t i = 0; i < references.size(); ++i) {
+        const auto& v = references[i].step(stepFraction);
+        theirs[i]->xScale = v[0];
+        theirs[i]->yScale = v[1];
+    }
+}
 
 void BM_TweenStep(benchmark::State& state) {
     engine::Runtime::reset();
@@ -28,7 +43,6 @@ void BM_TweenStep(benchmark::State& state) {
 
     std::vector<std::shared_ptr<engine::Rect>> ours, theirs;
     std::vector<qv::TweenRef> tweens;
-    using Tweeny = tweeny::tween<double, double>;
     std::vector<Tweeny> references;
     ours.reserve(kTweens);
     theirs.reserve(kTweens);
@@ -48,13 +62,9 @@ void BM_TweenStep(benchmark::State& state) {
     double oursSeconds = 0, theirsSeconds = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        engine::runtime().advanceFrames(1);
+        stepOurs();
         auto t1 = Clock::now();
-        for (int i = 0; i < kTweens; ++i) {
-            const auto& v = references[i].step(stepFraction);
-            theirs[i]->xScale = v[0];
-            theirs[i]->yScale = v[1];
-        }
+        stepTweeny(references, theirs, stepFraction);
         auto t2 = Clock::now();
         double a = std::chrono::duration<double>(t1 - t0).count();
         double b = std::chrono::duration<double>(t2 - t1).count();

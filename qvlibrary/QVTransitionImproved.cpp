@@ -10,10 +10,9 @@ namespace qv {
 
 namespace {
 
-constexpr std::array<std::string_view, kTweenPropertyCount> kPropertyNames{
-    "x",        "y",     "width", "height",     "xScale",     "yScale",       "alpha",
-    "rotation", "maskX", "maskY", "maskScaleX", "maskScaleY", "maskRotation",
-};
+engine::AnimatedProperty animated(size_t index) {
+    return static_cast<engine::AnimatedProperty>(index);
+}
 
 constexpr const char* kObjectMissing = "Transition Warning: Object Missing. Cancelling transition.";
 
@@ -24,7 +23,7 @@ bool alive(const TweenTarget& target) {
 }  // namespace
 
 std::string_view tweenPropertyName(TweenProperty property) {
-    return kPropertyNames[static_cast<size_t>(property)];
+    return engine::propertyName(animated(static_cast<size_t>(property)));
 }
 
 std::optional<double>& TweenParams::operator[](TweenProperty property) {
@@ -64,11 +63,21 @@ const std::optional<double>& TweenParams::operator[](TweenProperty property) con
 }
 
 // The registry of running tweens, oldest first, and the one per-frame listener that steps them.
-// A finished tween is only flagged at once; it is dropped from the list after the frame's walk (or
-// once many have gathered), so cancelling costs no search and the walk is never disturbed.
+// The registry holds each running tween's state itself, one after another, so that a frame walks
+// one array. A finished tween is only flagged at once; it is dropped from the list after the
+// frame's walk (or once many have gathered), so cancelling costs no search and the walk is never
+// disturbed; tweens made during the walk wait beside it and join the list after it.
 struct Tween::Engine {
-    std::vector<TweenRef> registry;
-    size_t finished = 0;  // flagged, not yet dropped
+    struct Running {
+        State state;
+        Tween* tween = nullptr;  // the record, kept alive by `record`
+        bool running = true;
+        TweenRef record;
+    };
+
+    std::vector<Running> registry;
+    std::vector<Running> incoming;  // made during the walk; each one's slot counts on from the registry's
+    size_t finished = 0;            // flagged, not yet dropped
     bool stepping = false;
     engine::Connection frame;
 
@@ -78,50 +87,150 @@ struct Tween::Engine {
         return *e;
     }
 
+    Running& entryOf(const Tween& t) {
+        return t.slot_ < registry.size() ? registry[t.slot_] : incoming[t.slot_ - registry.size()];
+    }
+
     void bind() {
         if (frame.connected()) return;
         // A runtime that went away took its frames with it: its tweens can never run again.
-        for (auto& t : registry) t->running_ = false;
+        for (auto* list : {&registry, &incoming})
+            for (auto& r : *list)
+                if (r.running) finish(*r.tween);
         if (!stepping) compact();
         frame = engine::runtime().addFrameListener(
             [this](const engine::Table& event) { step(event.number("time")); });
     }
 
     void add(TweenRef tween) {
-        if (!stepping && finished > 32 && finished * 2 > registry.size()) compact();
-        registry.push_back(std::move(tween));
+        Tween& t = *tween;
+        Running entry{std::move(t.kept_), &t, true, std::move(tween)};
+        if (stepping) {
+            t.slot_ = registry.size() + incoming.size();
+            incoming.push_back(std::move(entry));
+            return;
+        }
+        if (finished > 32 && finished * 2 > registry.size()) compact();
+        t.slot_ = registry.size();
+        registry.push_back(std::move(entry));
     }
 
     void finish(Tween& t) {
         if (!t.running_) return;
+        Running& entry = entryOf(t);
+        t.kept_ = entry.state;
         t.running_ = false;
+        entry.running = false;
         ++finished;
         if (!stepping && finished > 32 && finished * 2 > registry.size()) compact();
     }
 
     void compact() {
-        std::erase_if(registry, [](const TweenRef& t) {
-            if (t->running_) return false;
-            // No callback of a finished tween runs again; dropping them breaks cycles through
-            // handles they captured.
+        std::vector<TweenRef> dropped;
+        size_t kept = 0;
+        for (size_t i = 0; i < registry.size(); ++i) {
+            if (!registry[i].running) {
+                dropped.push_back(std::move(registry[i].record));
+                continue;
+            }
+            if (kept != i) registry[kept] = std::move(registry[i]);
+            registry[kept].tween->slot_ = kept;
+            ++kept;
+        }
+        registry.resize(kept);
+        finished = 0;
+        // No callback of a finished tween runs again; dropping them breaks cycles through handles
+        // they captured. Done once the list is whole again: what they held may cancel tweens.
+        for (auto& t : dropped) {
             t->onStart_ = {};
             t->onComplete_ = {};
             t->onFrac_.reset();
-            return true;
-        });
-        finished = 0;
+        }
     }
 
     void step(double frameTime) {
-        // Tweens made during this walk first step in the next frame.
+        if (stepping) return;  // a frame run from inside a tween's callback does not step them again
         const size_t n = registry.size();
         stepping = true;
+        // The registry neither grows nor shrinks during the walk, so an entry stays where it is.
         for (size_t i = 0; i < n; ++i) {
-            Tween* t = registry[i].get();  // the registry keeps it alive until after the walk
-            if (t->running_) t->step(frameTime);
+            Running& r = registry[i];
+            if (r.running) stepOne(r, frameTime);
         }
         stepping = false;
         if (finished > 0) compact();
+        // Tweens made during this walk first step in the next frame.
+        for (auto& entry : incoming) {
+            entry.tween->slot_ = registry.size();
+            registry.push_back(std::move(entry));
+        }
+        incoming.clear();
+    }
+
+    // The object while it exists and is not removed; otherwise warns, cancels and gives null.
+    static engine::PropertyTarget* stillThere(Running& r) {
+        if (!r.running) return nullptr;
+        if (!r.state.object.expired() && r.state.raw->isAlive()) return r.state.raw;
+        engine::log::warning(kObjectMissing);
+        r.tween->cancel();
+        return nullptr;
+    }
+
+    static void stepOne(Running& r, double frameTime) {
+        State& s = r.state;
+        if (!s.active) {
+            // Time spent paused never counts.
+            s.prevTime = frameTime;
+            return;
+        }
+        double elapsed = frameTime - s.prevTime;
+        if (!(elapsed > 0)) elapsed = 0;
+
+        // A removed object gets no further call of any kind, onStart included.
+        engine::PropertyTarget* target = stillThere(r);
+        if (!target) return;
+        Tween& t = *r.tween;
+
+        if (s.startWaits) {
+            s.startWaits = false;
+            TweenCallback cb = std::move(t.onStart_);
+            t.onStart_ = {};
+            t.call(s, cb);
+            if (!(target = stillThere(r))) return;
+        }
+
+        s.timePassed += elapsed * s.timeScale;
+        const double e = s.timePassed - s.delay;
+        if (e > 0) {
+            if (e >= s.time) {
+                t.applyEnd(s);
+                if (s.fracWaits && t.fracAt_ <= 1) {
+                    s.fracWaits = false;
+                    TweenCallback cb = std::move(t.onFrac_->listener);
+                    t.onFrac_.reset();
+                    t.call(s, cb);
+                    if (!stillThere(r)) return;
+                }
+                s.fracWaits = false;
+                t.onFrac_.reset();
+                if (t.onComplete_) {
+                    TweenCallback cb = std::move(t.onComplete_);
+                    t.onComplete_ = {};
+                    t.call(s, cb);
+                }
+                t.cancel();
+                return;
+            }
+            if (s.fracWaits && e / s.time >= t.fracAt_) {
+                s.fracWaits = false;
+                TweenCallback cb = std::move(t.onFrac_->listener);
+                t.onFrac_.reset();
+                t.call(s, cb);
+                if (!(target = stillThere(r))) return;
+            }
+            t.apply(s, e);
+        }
+        if (r.running) s.prevTime = frameTime;
     }
 
     TweenRef make(const TweenTarget& obj, TweenParams params) {
@@ -129,36 +238,40 @@ struct Tween::Engine {
         bind();
 
         TweenRef t(new Tween());
-        t->obj_ = obj;
-        t->raw_ = obj.get();
+        State& s = t->kept_;
+        s.object = obj;
+        s.raw = obj.get();
         // Begin values are fixed now, not when the delay ends. A removed object is not read: its
         // tween ends with the warning at its first frame.
         if (obj->isAlive()) {
             for (size_t i = 0; i < kTweenPropertyCount; ++i) {
                 const auto& given = params[static_cast<TweenProperty>(i)];
                 if (!given) continue;
-                std::optional<double> current = obj->getProperty(kPropertyNames[i]);
+                std::optional<double> current = obj->getPropertyAt(animated(i));
                 if (!current) continue;  // the object has no such property
-                Slot& s = t->slots_[i];
-                s.active = true;
-                s.begin = *current;
+                Channel& c = t->channelAt(s, s.channelCount++);
+                c.property = animated(i);
+                c.begin = *current;
+                double& end = t->ends_[i];
                 if (params.delta) {
-                    s.change = *given;
-                    s.end = s.begin + s.change;
+                    c.change = *given;
+                    end = c.begin + c.change;
                 } else {
-                    s.end = *given;
-                    s.change = s.end - s.begin;
+                    end = *given;
+                    c.change = end - c.begin;
                 }
-                t->taking_[t->takingCount_++] = static_cast<uint8_t>(i);
             }
         }
-        t->easing_ = easingNamed(params.transition);
-        t->time_ = params.time;
-        t->delay_ = params.delay;
+        s.easing = easingNamed(params.transition);
+        s.time = params.time;
+        s.delay = params.delay;
+        s.prevTime = engine::runtime().nowMs();
         t->onStart_ = std::move(params.onStart);
         t->onComplete_ = std::move(params.onComplete);
         t->onFrac_ = std::move(params.onFrac);
-        t->prevTime_ = engine::runtime().nowMs();
+        s.startWaits = static_cast<bool>(t->onStart_);
+        s.fracWaits = t->onFrac_.has_value();
+        if (t->onFrac_) t->fracAt_ = t->onFrac_->fraction;
         add(t);
         return t;
     }
@@ -166,15 +279,24 @@ struct Tween::Engine {
     template <typename Fn>
     void forEachNewestFirst(Fn fn) {
         std::vector<TweenRef> live;
-        live.reserve(registry.size());
-        for (auto it = registry.rbegin(); it != registry.rend(); ++it)
-            if ((*it)->running_) live.push_back(*it);
+        live.reserve(registry.size() + incoming.size());
+        for (auto* list : {&incoming, &registry})
+            for (auto it = list->rbegin(); it != list->rend(); ++it)
+                if (it->running) live.push_back(it->record);
         for (auto& t : live) fn(*t);
     }
 };
 
+Tween::State& Tween::state() {
+    return running_ ? Engine::get().entryOf(*this).state : kept_;
+}
+
+const Tween::State& Tween::state() const {
+    return running_ ? Engine::get().entryOf(*this).state : kept_;
+}
+
 TweenTarget Tween::obj() const {
-    auto target = obj_.lock();
+    auto target = state().object.lock();
     return alive(target) ? target : nullptr;
 }
 
@@ -182,82 +304,34 @@ void Tween::cancel() {
     Engine::get().finish(*this);
 }
 
-engine::PropertyTarget* Tween::stillThere() {
-    if (!running_) return nullptr;
-    if (!obj_.expired() && raw_->isAlive()) return raw_;
-    engine::log::warning(kObjectMissing);
-    cancel();
-    return nullptr;
-}
-
-void Tween::call(const TweenCallback& cb) const {
+void Tween::call(const State& s, const TweenCallback& cb) const {
     if (!cb) return;
-    TweenTarget target = obj_.lock();  // held for the call: the callback may drop its own reference
+    TweenTarget target = s.object.lock();  // held for the call: the callback may drop its own reference
     cb(target);
 }
 
-void Tween::apply(engine::PropertyTarget& target, double elapsed) {
-    for (uint8_t k = 0; k < takingCount_; ++k) {
-        const Slot& s = slots_[taking_[k]];
+const Tween::Channel* Tween::channel(TweenProperty p) const {
+    const State& s = state();
+    for (size_t k = 0; k < s.channelCount; ++k) {
+        const Channel& c = k < kNearChannels ? s.channels[k] : farChannels_[k - kNearChannels];
+        if (c.property == animated(static_cast<size_t>(p))) return &c;
+    }
+    return nullptr;
+}
+
+void Tween::apply(State& s, double elapsed) {
+    for (size_t k = 0; k < s.channelCount; ++k) {
+        const Channel& c = channelAt(s, k);
         // Every property is set absolutely, scales too, so a curve through 0 is safe.
-        target.setProperty(kPropertyNames[taking_[k]], easing_(elapsed, s.begin, s.change, time_));
+        s.raw->setPropertyAt(c.property, s.easing(elapsed, c.begin, c.change, s.time));
     }
 }
 
-void Tween::applyEnd(engine::PropertyTarget& target) {
-    for (uint8_t k = 0; k < takingCount_; ++k)
-        target.setProperty(kPropertyNames[taking_[k]], slots_[taking_[k]].end);
-}
-
-void Tween::step(double frameTime) {
-    if (!active_) {
-        // Time spent paused never counts.
-        prevTime_ = frameTime;
-        return;
+void Tween::applyEnd(State& s) {
+    for (size_t k = 0; k < s.channelCount; ++k) {
+        const Channel& c = channelAt(s, k);
+        s.raw->setPropertyAt(c.property, ends_[static_cast<size_t>(c.property)]);
     }
-    double elapsed = frameTime - prevTime_;
-    if (!(elapsed > 0)) elapsed = 0;
-
-    // A removed object gets no further call of any kind, onStart included.
-    engine::PropertyTarget* target = stillThere();
-    if (!target) return;
-
-    if (onStart_) {
-        TweenCallback cb = std::move(onStart_);
-        onStart_ = {};
-        call(cb);
-        if (!(target = stillThere())) return;
-    }
-
-    timePassed_ += elapsed * timeScale_;
-    const double e = timePassed_ - delay_;
-    if (e > 0) {
-        if (e >= time_) {
-            applyEnd(*target);
-            if (onFrac_ && onFrac_->fraction <= 1) {
-                TweenCallback cb = std::move(onFrac_->listener);
-                onFrac_.reset();
-                call(cb);
-                if (!stillThere()) return;
-            }
-            onFrac_.reset();
-            if (onComplete_) {
-                TweenCallback cb = std::move(onComplete_);
-                onComplete_ = {};
-                call(cb);
-            }
-            cancel();
-            return;
-        }
-        if (onFrac_ && e / time_ >= onFrac_->fraction) {
-            TweenCallback cb = std::move(onFrac_->listener);
-            onFrac_.reset();
-            call(cb);
-            if (!(target = stillThere())) return;
-        }
-        apply(*target, e);
-    }
-    if (running_) prevTime_ = frameTime;
 }
 
 namespace QVTransitionImproved {
@@ -272,13 +346,13 @@ TweenRef from(const TweenTarget& obj, TweenParams& params) {
         for (size_t i = 0; i < kTweenPropertyCount; ++i) {
             auto& given = params[static_cast<TweenProperty>(i)];
             if (!given) continue;
-            std::optional<double> current = obj->getProperty(kPropertyNames[i]);
+            std::optional<double> current = obj->getPropertyAt(animated(i));
             if (!current) continue;
             if (params.delta) {
-                obj->setProperty(kPropertyNames[i], *current + *given);
+                obj->setPropertyAt(animated(i), *current + *given);
                 given = -*given;
             } else {
-                obj->setProperty(kPropertyNames[i], *given);
+                obj->setPropertyAt(animated(i), *given);
                 given = *current;
             }
         }
@@ -318,15 +392,19 @@ void cancelAll() {
 
 std::vector<TweenRef> running() {
     std::vector<TweenRef> out;
-    for (auto& t : Tween::Engine::get().registry)
-        if (t->isRunning()) out.push_back(t);
+    Tween::Engine& engine = Tween::Engine::get();
+    for (auto* list : {&engine.registry, &engine.incoming})
+        for (auto& r : *list)
+            if (r.running) out.push_back(r.record);
     return out;
 }
 
 size_t runningCount() {
-    const auto& registry = Tween::Engine::get().registry;
-    return static_cast<size_t>(
-        std::count_if(registry.begin(), registry.end(), [](const TweenRef& t) { return t->isRunning(); }));
+    Tween::Engine& engine = Tween::Engine::get();
+    size_t n = 0;
+    for (auto* list : {&engine.registry, &engine.incoming})
+        for (auto& r : *list) n += r.running;
+    return n;
 }
 
 }  // namespace QVTransitionImproved
@@ -336,9 +414,11 @@ ImprovedTransitionControls::~ImprovedTransitionControls() {
 }
 
 void ImprovedTransitionControls::dropReleased() {
+    if (entries_.size() < sweepAt_) return;
     std::erase_if(entries_, [](const auto& entry) {
         return entry.second.tween.expired() && entry.second.transition.expired();
     });
+    sweepAt_ = std::max<size_t>(8, 2 * entries_.size());
 }
 
 ImprovedTransitionControls::Entry& ImprovedTransitionControls::replace(const std::string& key,

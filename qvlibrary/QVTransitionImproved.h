@@ -39,6 +39,9 @@ enum class TweenProperty : uint8_t {
     MaskRotation,
 };
 inline constexpr size_t kTweenPropertyCount = 13;
+static_assert(kTweenPropertyCount == engine::kAnimatedPropertyCount &&
+              static_cast<size_t>(TweenProperty::MaskRotation) ==
+                  static_cast<size_t>(engine::AnimatedProperty::maskRotation));
 // The property's name on the target: "x", "y", "width", ..., "maskRotation".
 std::string_view tweenPropertyName(TweenProperty property);
 
@@ -96,59 +99,76 @@ class Tween {
     // The object, while it exists and has not been removed.
     TweenTarget obj() const;
 
-    bool takesPart(TweenProperty p) const { return slots_[index(p)].active; }
-    double begin(TweenProperty p) const { return slots_[index(p)].begin; }
-    double end(TweenProperty p) const { return slots_[index(p)].end; }
-    double change(TweenProperty p) const { return slots_[index(p)].change; }
+    bool takesPart(TweenProperty p) const { return channel(p) != nullptr; }
+    double begin(TweenProperty p) const { return channel(p) ? channel(p)->begin : 0; }
+    double end(TweenProperty p) const { return channel(p) ? ends_[static_cast<size_t>(p)] : 0; }
+    double change(TweenProperty p) const { return channel(p) ? channel(p)->change : 0; }
 
-    Easing transition() const { return easing_; }
-    double time() const { return time_; }
-    double delay() const { return delay_; }
-    double timeScale() const { return timeScale_; }
-    void setTimeScale(double scale) { timeScale_ = scale; }  // at any time
-    double timePassed() const { return timePassed_; }        // ms while active, already scaled
-    double prevTime() const { return prevTime_; }            // frame time last seen
-    bool isActive() const { return active_; }                // false while paused
-    bool isRunning() const { return running_; }              // not yet completed or cancelled
+    Easing transition() const { return state().easing; }
+    double time() const { return state().time; }
+    double delay() const { return state().delay; }
+    double timeScale() const { return state().timeScale; }
+    void setTimeScale(double scale) { state().timeScale = scale; }  // at any time
+    double timePassed() const { return state().timePassed; }        // ms while active, already scaled
+    double prevTime() const { return state().prevTime; }            // frame time last seen
+    bool isActive() const { return state().active; }                // false while paused
+    bool isRunning() const { return running_; }                     // not yet completed or cancelled
 
-    void pause() { active_ = false; }
-    void resume() { active_ = true; }
+    void pause() { state().active = false; }
+    void resume() { state().active = true; }
     void cancel();
 
     struct Engine;
 
   private:
     friend struct Engine;
-    struct Slot {
-        bool active = false;
-        double begin = 0, end = 0, change = 0;
+    // A property that takes part.
+    struct Channel {
+        double begin = 0, change = 0;
+        engine::AnimatedProperty property{};
     };
-    static size_t index(TweenProperty p) { return static_cast<size_t>(p); }
+    static constexpr size_t kNearChannels = 2;  // both scales, or both coordinates
 
-    void step(double frameTime);
-    // The object while it exists and is not removed; otherwise warns, cancels and gives null.
-    engine::PropertyTarget* stillThere();
-    void call(const TweenCallback& cb) const;
-    void apply(engine::PropertyTarget& target, double elapsed);
-    void applyEnd(engine::PropertyTarget& target);
+    // What a frame reads and writes. While the tween runs it lies in the engine's list of
+    // running tweens, beside every other one's, so that a frame walks one array and touches the
+    // record only at the start, at the end, or for a third property; once the tween has finished
+    // the record keeps it.
+    struct State {
+        // The object, valid while `object` has not expired: one thread, so checking expiry is
+        // enough and a frame need not lock it.
+        engine::PropertyTarget* raw = nullptr;
+        std::weak_ptr<engine::PropertyTarget> object;
+        Easing easing = easing::linear;
+        double time = 500;
+        double delay = 0;
+        double timeScale = 1;
+        double timePassed = 0;
+        double prevTime = 0;
+        uint8_t channelCount = 0;
+        bool active = true;
+        bool startWaits = false;                        // onStart_ is set
+        bool fracWaits = false;                         // onFrac_ is set
+        std::array<Channel, kNearChannels> channels{};  // the first ones; the rest in farChannels_
+    };
 
-    std::weak_ptr<engine::PropertyTarget> obj_;
-    // obj_'s object, valid while obj_ has not expired: one thread, so checking expiry is enough
-    // and a frame need not lock the object.
-    engine::PropertyTarget* raw_ = nullptr;
-    std::array<Slot, kTweenPropertyCount> slots_{};
-    std::array<uint8_t, kTweenPropertyCount> taking_{};  // indexes of the slots that take part
-    uint8_t takingCount_ = 0;
-    Easing easing_ = easing::linear;
-    double time_ = 500;
-    double delay_ = 0;
+    State& state();
+    const State& state() const;
+    const Channel* channel(TweenProperty p) const;
+    Channel& channelAt(State& s, size_t k) {
+        return k < kNearChannels ? s.channels[k] : farChannels_[k - kNearChannels];
+    }
+    void call(const State& s, const TweenCallback& cb) const;
+    void apply(State& s, double elapsed);
+    void applyEnd(State& s);
+
+    bool running_ = true;
+    size_t slot_ = 0;  // where the engine keeps the state while the tween runs
+    State kept_;       // the state before the engine takes it and after the tween has finished
+    std::array<Channel, kTweenPropertyCount - kNearChannels> farChannels_{};
+    std::array<double, kTweenPropertyCount> ends_{};  // by property
     TweenCallback onStart_, onComplete_;
     std::optional<TweenFrac> onFrac_;
-    double timeScale_ = 1;
-    double timePassed_ = 0;
-    double prevTime_ = 0;
-    bool active_ = true;
-    bool running_ = true;
+    double fracAt_ = 0;  // onFrac_'s fraction, while it waits
 };
 
 namespace QVTransitionImproved {
@@ -209,6 +229,8 @@ class ImprovedTransitionControls {
     TweenRef tween(const ControlKey& key) const;  // the tween under key, while it exists
 
   private:
+    // Drops the entries whose tween and transition are gone, once the map has doubled since the
+    // last time, so that starting a tween costs no walk over every entry.
     void dropReleased();
     // The entry under key, after cancelling what it held (unless that is `incoming` itself).
     Entry& replace(const std::string& key, const void* incoming);
@@ -217,6 +239,7 @@ class ImprovedTransitionControls {
 
     std::map<ControlKey, Entry> entries_;
     int64_t nextIndex_ = 1;  // never handed out twice, so a kept index cannot reach a later tween
+    size_t sweepAt_ = 8;
 };
 
 }  // namespace qv

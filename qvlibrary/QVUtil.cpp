@@ -459,6 +459,13 @@ std::shared_ptr<engine::Image> bgImageFromImageName(std::string_view imageFile) 
 std::shared_ptr<engine::Sprite> newSprite(const std::shared_ptr<engine::ImageSheet>& sheet,
                                           std::vector<engine::SpriteSequence> sequences,
                                           const SheetInfoRef& description) {
+    if (!sheet) return engine::Sprite::create(sheet, std::move(sequences));  // says why
+    return newSprite(sheet, engine::SpriteSequences::prepare(*sheet, std::move(sequences)), description);
+}
+
+std::shared_ptr<engine::Sprite> newSprite(const std::shared_ptr<engine::ImageSheet>& sheet,
+                                          std::shared_ptr<const engine::SpriteSequences> sequences,
+                                          const SheetInfoRef& description) {
     auto sprite = engine::Sprite::create(sheet, std::move(sequences));
     if (!sprite) return nullptr;
     SheetInfoRef info = description ? description : descriptionOf(sheet);

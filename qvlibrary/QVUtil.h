@@ -169,6 +169,10 @@ double coverScale(double w, double h);
 std::shared_ptr<engine::Sprite> newSprite(const std::shared_ptr<engine::ImageSheet>& sheet,
                                           std::vector<engine::SpriteSequence> sequences,
                                           const SheetInfoRef& description = nullptr);
+// The same with sequences prepared once for the sheet (engine::SpriteSequences::prepare).
+std::shared_ptr<engine::Sprite> newSprite(const std::shared_ptr<engine::ImageSheet>& sheet,
+                                          std::shared_ptr<const engine::SpriteSequences> sequences,
+                                          const SheetInfoRef& description = nullptr);
 // Kept for older callers: a sprite's scales are logical already, so these read and set xScale
 // and yScale as they are, and the factor is always 1.
 double spriteXScale(const engine::DisplayObject& sprite);

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace engine {
 
@@ -15,6 +16,13 @@ class QVError : public std::runtime_error {
 // Fails with QVError when the condition does not hold.
 inline void qvAssert(bool condition, const std::string& message) {
     if (!condition) throw QVError(message);
+}
+
+// The same with the message made only when the check fails, for checks on hot paths.
+template <typename MakeMessage>
+requires std::is_invocable_r_v<std::string, MakeMessage>
+inline void qvAssert(bool condition, MakeMessage&& makeMessage) {
+    if (!condition) throw QVError(makeMessage());
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/display/DisplayObject.h"
 
+#include <array>
+
 #include "engine/display/Group.h"
 
 namespace engine {
@@ -114,54 +116,55 @@ void DisplayObject::toBack() {
 }
 
 std::optional<double> DisplayObject::getProperty(std::string_view n) const {
-    if (n == "x") return x;
-    if (n == "y") return y;
-    if (n == "xScale") return xScale;
-    if (n == "yScale") return yScale;
-    if (n == "rotation") return rotation;
-    if (n == "alpha") return alpha;
-    if (n == "width") return width();
-    if (n == "height") return height();
-    if (n == "maskX") return maskX;
-    if (n == "maskY") return maskY;
-    if (n == "maskScaleX") return maskScaleX;
-    if (n == "maskScaleY") return maskScaleY;
-    if (n == "maskRotation") return maskRotation;
     if (n == "isVisible") return isVisible ? 1.0 : 0.0;
-    return std::nullopt;
+    const auto property = animatedPropertyNamed(n);
+    if (!property) return std::nullopt;
+    return getPropertyAt(*property);
 }
 
 bool DisplayObject::setProperty(std::string_view n, double v) {
-    if (n == "x")
-        x = v;
-    else if (n == "y")
-        y = v;
-    else if (n == "xScale")
-        xScale = v;
-    else if (n == "yScale")
-        yScale = v;
-    else if (n == "rotation")
-        rotation = v;
-    else if (n == "alpha")
-        alpha = v;
-    else if (n == "width")
-        setWidth(v);
-    else if (n == "height")
-        setHeight(v);
-    else if (n == "maskX")
-        maskX = v;
-    else if (n == "maskY")
-        maskY = v;
-    else if (n == "maskScaleX")
-        maskScaleX = v;
-    else if (n == "maskScaleY")
-        maskScaleY = v;
-    else if (n == "maskRotation")
-        maskRotation = v;
-    else if (n == "isVisible")
+    if (n == "isVisible") {
         isVisible = v != 0;
+        return true;
+    }
+    const auto property = animatedPropertyNamed(n);
+    return property && setPropertyAt(*property, v);
+}
+
+namespace {
+
+// The field behind each animated property; width and height have setters of their own instead.
+constexpr std::array<double DisplayObject::*, kAnimatedPropertyCount> kFields{
+    &DisplayObject::x,
+    &DisplayObject::y,
+    nullptr,
+    nullptr,
+    &DisplayObject::xScale,
+    &DisplayObject::yScale,
+    &DisplayObject::alpha,
+    &DisplayObject::rotation,
+    &DisplayObject::maskX,
+    &DisplayObject::maskY,
+    &DisplayObject::maskScaleX,
+    &DisplayObject::maskScaleY,
+    &DisplayObject::maskRotation,
+};
+
+}  // namespace
+
+std::optional<double> DisplayObject::getPropertyAt(AnimatedProperty p) const {
+    if (p == AnimatedProperty::width) return width();
+    if (p == AnimatedProperty::height) return height();
+    return this->*kFields[static_cast<size_t>(p)];
+}
+
+bool DisplayObject::setPropertyAt(AnimatedProperty p, double v) {
+    if (p == AnimatedProperty::width)
+        setWidth(v);
+    else if (p == AnimatedProperty::height)
+        setHeight(v);
     else
-        return false;
+        this->*kFields[static_cast<size_t>(p)] = v;
     return true;
 }
 

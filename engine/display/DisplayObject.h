@@ -29,6 +29,11 @@ class DisplayObject : public PropertyTarget {
     DisplayObject(const DisplayObject&) = delete;
     DisplayObject& operator=(const DisplayObject&) = delete;
 
+  private:
+    // Read with the placement whenever a tween steps the object: kept at the front beside it.
+    bool removed_ = false;
+
+  public:
     // Placement and appearance. Scales are set absolutely; zero and negative values are legal
     // (zero draws nothing, negative mirrors).
     double x = 0;
@@ -95,6 +100,8 @@ class DisplayObject : public PropertyTarget {
     // "height", "maskX", "maskY", "maskScaleX", "maskScaleY", "maskRotation", "isVisible" (0 or 1).
     std::optional<double> getProperty(std::string_view name) const override;
     bool setProperty(std::string_view name, double value) override;
+    std::optional<double> getPropertyAt(AnimatedProperty property) const override;
+    bool setPropertyAt(AnimatedProperty property, double value) override;
 
     virtual bool isGroup() const { return false; }
     std::shared_ptr<DisplayObject> self() {
@@ -121,7 +128,6 @@ class DisplayObject : public PropertyTarget {
   private:
     friend class Group;
     Group* parent_ = nullptr;
-    bool removed_ = false;
     ReferencePoint reference_ = ReferencePoint::center;
     Point groupAnchor_;
     std::shared_ptr<Mask> mask_;

@@ -33,15 +33,12 @@ SDL_Rect snapped(const Bounds& b) {
 
 }  // namespace
 
-DrawContext::DrawContext(SDL_Renderer* renderer) : renderer_(renderer) {}
-
-DrawContext::~DrawContext() {
-    for (auto& level : levels_) {
-        if (level.generation != currentRendererGeneration()) continue;
-        if (level.target) SDL_DestroyTexture(level.target);
-        if (level.upload) SDL_DestroyTexture(level.upload);
-    }
+DrawContext::DrawContext(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
+
+DrawContext::~DrawContext() = default;
 
 void DrawContext::draw(DisplayObject& root, const ContentScaling& scaling) {
     scaling_ = scaling;
@@ -53,6 +50,10 @@ void DrawContext::draw(DisplayObject& root, const ContentScaling& scaling) {
     if (!SDL_IntersectRect(&area, &output, &area)) return;
     setClip(area);
     depth_ = 0;
+    ++frame_;
+    // Scaled pictures not drawn for a while go.
+    constexpr uint64_t kKeptFrames = 120;
+    std::erase_if(scaledCopies_, [&](const auto& k) { return k->usedInFrame + kKeptFrames < frame_; });
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     Affine parent = scaling.contentToWindowTransform();
     if (root.parent()) parent = parent * root.parent()->contentTransform();
@@ -112,9 +113,20 @@ void DrawContext::fillRect(const Affine& m, double x0, double y0, double x1, dou
 
 void DrawContext::drawTexture(const Affine& m, SDL_Texture* texture, const SDL_Rect& src, double x0,
                               double y0, double x1, double y1, Color modulate, double alpha) {
+    drawTextureOf(m, texture, nullptr, src, x0, y0, x1, y1, modulate, alpha);
+}
+
+void DrawContext::drawImage(const Affine& m, TextureData& image, const SDL_Rect& src, double x0, double y0,
+                            double x1, double y1, Color modulate, double alpha) {
+    drawTextureOf(m, image.texture(), &image, src, x0, y0, x1, y1, modulate, alpha);
+}
+
+void DrawContext::drawTextureOf(const Affine& m, SDL_Texture* texture, TextureData* image, SDL_Rect src,
+                                double x0, double y0, double x1, double y1, Color modulate, double alpha) {
     if (!texture || src.w <= 0 || src.h <= 0) return;
     SDL_Color c = vertexColor(modulate, alpha);
     if (c.a == 0 || !visible(m, x0, y0, x1, y1)) return;
+    const bool opaque = image && image->opaque();
     if (m.axisAligned()) {
         Point p0 = m.apply({x0, y0}), p1 = m.apply({x1, y1});
         int flip = SDL_FLIP_NONE;
@@ -123,8 +135,31 @@ void DrawContext::drawTexture(const Affine& m, SDL_Texture* texture, const SDL_R
         SDL_Rect dst = snapped(
             Bounds{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)});
         if (dst.w <= 0 || dst.h <= 0) return;
+        if (image && !opaque && software_ && flip == SDL_FLIP_NONE && c.a == 255 && int(dst.w) == src.w &&
+            int(dst.h) == src.h) {
+            // Drawn pixel for pixel: the picture's opaque inside is copied, only the rest blended.
+            const CellRect inside = image->opaqueInterior({src.x, src.y, src.w, src.h});
+            if (inside.w > 0) {
+                drawAroundInterior(texture, src, int(dst.x), int(dst.y), inside, c);
+                return;
+            }
+        }
+        if (opaque && software_ && flip == SDL_FLIP_NONE) {
+            // The software renderer fills the rectangle's whole pixels, and scales the picture anew
+            // on every draw: a picture drawn at one size frame after frame is scaled once.
+            const int w = int(dst.w), h = int(dst.h);
+            if (w > 0 && h > 0 && (w != src.w || h != src.h))
+                if (SDL_Texture* copy = scaledCopy(*image, texture, src, w, h)) {
+                    texture = copy;
+                    src = {0, 0, w, h};
+                    dst.w = float(w), dst.h = float(h);
+                }
+        }
         SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(texture, c.a);
+        // Blending an opaque pixel gives that pixel; a copy, scaled straight into the output, skips
+        // the software renderer's blending and its intermediate surface for scaled blends.
+        SDL_SetTextureBlendMode(texture, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (flip == SDL_FLIP_NONE)
             SDL_RenderCopy(renderer_, texture, &src, &dst);
         else
@@ -143,40 +178,182 @@ void DrawContext::drawTexture(const Affine& m, SDL_Texture* texture, const SDL_R
     // The modulation travels in the vertex colours.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, texture, quad_, 4, kQuadIndices, 6);
 }
 
-SDL_Texture* DrawContext::scratchTarget(size_t depth) {
-    if (levels_.size() <= depth) levels_.resize(depth + 1);
-    Level& level = levels_[depth];
-    if (level.generation != currentRendererGeneration())
-        level = Level{}, level.generation = currentRendererGeneration();
-    int w = 0, h = 0;
-    if (level.target) SDL_QueryTexture(level.target, nullptr, nullptr, &w, &h);
-    if (!level.target || w != outputW_ || h != outputH_) {
-        if (level.target) SDL_DestroyTexture(level.target);
-        level.target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                         outputW_, outputH_);
-        if (level.target) SDL_SetTextureBlendMode(level.target, SDL_BLENDMODE_BLEND);
-    }
-    return level.target;
+void DrawContext::drawAroundInterior(SDL_Texture* texture, const SDL_Rect& src, int x, int y,
+                                     const CellRect& inside, SDL_Color c) {
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    // The software renderer fills the same whole pixels as for the whole picture: (x, y) is where
+    // it puts the source's corner.
+    auto put = [&](SDL_Rect part) {
+        if (part.w <= 0 || part.h <= 0) return;
+        const SDL_Rect at{x + part.x - src.x, y + part.y - src.y, part.w, part.h};
+        SDL_RenderCopy(renderer_, texture, &part, &at);
+    };
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    put({inside.x, inside.y, inside.w, inside.h});
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const int right = inside.x + inside.w, bottom = inside.y + inside.h;
+    put({src.x, src.y, src.w, inside.y - src.y});             // above
+    put({src.x, bottom, src.w, src.y + src.h - bottom});      // below
+    put({src.x, inside.y, inside.x - src.x, inside.h});       // to the left
+    put({right, inside.y, src.x + src.w - right, inside.h});  // to the right
 }
 
-SDL_Texture* DrawContext::uploadTexture(size_t depth, int w, int h) {
-    Level& level = levels_[depth];
-    if (!level.upload || level.uploadW < w || level.uploadH < h) {
-        if (level.upload) SDL_DestroyTexture(level.upload);
-        level.uploadW = std::max(w, level.uploadW);
-        level.uploadH = std::max(h, level.uploadH);
-        level.upload = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         level.uploadW, level.uploadH);
-        if (level.upload) SDL_SetTextureBlendMode(level.upload, SDL_BLENDMODE_BLEND);
+SDL_Texture* DrawContext::scaledCopy(TextureData& image, SDL_Texture* texture, const SDL_Rect& src, int w,
+                                     int h) {
+    ScaledCopy* kept = nullptr;
+    for (auto& k : scaledCopies_)
+        if (k->image == image.id() && k->source.x == src.x && k->source.y == src.y && k->source.w == src.w &&
+            k->source.h == src.h && k->w == w && k->h == h) {
+            kept = k.get();
+            break;
+        }
+    if (!kept) {
+        // Only noted the first time: a picture whose size changes every frame gets no copies.
+        constexpr size_t kNoted = 64;
+        if (scaledCopies_.size() >= kNoted) {
+            auto oldest = std::min_element(
+                scaledCopies_.begin(), scaledCopies_.end(),
+                [](const auto& a, const auto& b) { return a->usedInFrame < b->usedInFrame; });
+            scaledCopies_.erase(oldest);
+        }
+        auto noted = std::make_unique<ScaledCopy>();
+        noted->image = image.id();
+        noted->source = src;
+        noted->w = w;
+        noted->h = h;
+        noted->usedInFrame = frame_;
+        scaledCopies_.push_back(std::move(noted));
+        return nullptr;
     }
-    return level.upload;
+    const bool again = kept->usedInFrame != frame_;
+    kept->usedInFrame = frame_;
+    if (SDL_Texture* copy = kept->texture.get()) return copy;
+    if (!again) return nullptr;
+    SDL_Texture* copy =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, copy) != 0) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    // Scaled as the renderer scales any draw: the same pixels, made once.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    const SDL_Rect whole{0, 0, w, h};
+    SDL_RenderCopy(renderer_, texture, &src, &whole);
+    SDL_SetRenderTarget(renderer_, previous);
+    setClip(clip_);
+    kept->texture.set(copy);
+    return copy;
+}
+
+SDL_Texture* DrawContext::uploadTexture(int w, int h) {
+    if (!upload_.get() || uploadW_ < w || uploadH_ < h) {
+        uploadW_ = upload_.get() ? std::max(w, uploadW_) : w;
+        uploadH_ = upload_.get() ? std::max(h, uploadH_) : h;
+        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           uploadW_, uploadH_);
+        // The mended pixels replace what is there: they already hold what lay beneath.
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        upload_.set(t);
+    }
+    return upload_.get();
+}
+
+std::shared_ptr<const MaskCoverage> DrawContext::coverageFor(const TexturePtr& mask,
+                                                             const Affine& maskToPixels,
+                                                             const SDL_Rect& region) {
+    auto same = [&](const KeptCoverage& k) {
+        const Affine& a = k.maskToPixels;
+        const SDL_Rect& r = k.coverage->region;
+        return k.mask.lock() == mask && a.a == maskToPixels.a && a.b == maskToPixels.b &&
+               a.c == maskToPixels.c && a.d == maskToPixels.d && a.tx == maskToPixels.tx &&
+               a.ty == maskToPixels.ty && r.x == region.x && r.y == region.y && r.w == region.w &&
+               r.h == region.h;
+    };
+    for (auto& k : coverages_)
+        if (same(k)) {
+            k.usedInFrame = frame_;
+            return k.coverage;
+        }
+    // A mask that moves gets a new placement every frame: the least recently used one makes way.
+    constexpr size_t kKept = 8;
+    KeptCoverage* slot = nullptr;
+    if (coverages_.size() < kKept) {
+        slot = &coverages_.emplace_back();
+    } else {
+        slot = &*std::min_element(coverages_.begin(), coverages_.end(),
+                                  [](const auto& a, const auto& b) { return a.usedInFrame < b.usedInFrame; });
+    }
+    *slot = KeptCoverage{
+        mask, maskToPixels,
+        std::make_shared<const MaskCoverage>(MaskCoverage::build(*mask, maskToPixels, region)), frame_};
+    return slot->coverage;
+}
+
+bool DrawContext::readEdges(const MaskCoverage& coverage, std::vector<uint32_t>& into) {
+    size_t total = 0;
+    for (const auto& e : coverage.edges) total += e.cover.size();
+    into.resize(total);
+    size_t at = 0;
+    for (const auto& e : coverage.edges) {
+        if (SDL_RenderReadPixels(renderer_, &e.rect, SDL_PIXELFORMAT_ARGB8888, into.data() + at,
+                                 e.rect.w * 4) != 0)
+            return false;
+        at += e.cover.size();
+    }
+    return true;
+}
+
+void DrawContext::mendEdges(const MaskCoverage& coverage, const std::vector<uint32_t>& before) {
+    int w = 0, h = 0;
+    for (const auto& e : coverage.edges) w = std::max(w, e.rect.w), h += e.rect.h;
+    SDL_Texture* upload = uploadTexture(w, h);
+    size_t at = 0;
+    int row = 0;  // the edges lie one below the other in the upload texture
+    for (const auto& e : coverage.edges) {
+        const size_t n = e.cover.size();
+        after_.resize(n);
+        if (!upload || SDL_RenderReadPixels(renderer_, &e.rect, SDL_PIXELFORMAT_ARGB8888, after_.data(),
+                                            e.rect.w * 4) != 0)
+            return;
+        // Each channel, alpha too, goes from what lay beneath towards what was drawn by the share
+        // the mask lets through: the same as blending the drawing, its alpha scaled by the mask.
+        for (size_t i = 0; i < n; ++i) {
+            const float c = e.cover[i];
+            uint32_t& p = after_[i];
+            if (c >= MaskCoverage::kWhole) continue;
+            const uint32_t b = before[at + i];
+            if (c < MaskCoverage::kNone) {
+                p = b;
+                continue;
+            }
+            const double k = c / 255.0;
+            uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const double from = (b >> shift) & 0xff, to = (p >> shift) & 0xff;
+                out |= uint32_t(from + (to - from) * k + 0.5) << shift;
+            }
+            p = out;
+        }
+        const SDL_Rect src{0, row, e.rect.w, e.rect.h};
+        SDL_UpdateTexture(upload, &src, after_.data(), e.rect.w * 4);
+        SDL_RenderCopy(renderer_, upload, &src, &e.rect);
+        at += n;
+        row += e.rect.h;
+    }
 }
 
 void DrawContext::drawMasked(DisplayObject& object, const Affine& m, double alpha) {
-    TextureData& mask = *object.mask()->texture();
+    const TexturePtr& maskTexture = object.mask()->texture();
+    TextureData& mask = *maskTexture;
     Bounds covered = mask.coverageBounds();
     if (covered.empty()) return;
     double f = mask.factor();
@@ -195,72 +372,20 @@ void DrawContext::drawMasked(DisplayObject& object, const Affine& m, double alph
     if (ax1 <= ax0 || ay1 <= ay0) return;
     SDL_Rect region{ax0, ay0, ax1 - ax0, ay1 - ay0};
 
-    SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer_);
-    SDL_Rect previousClip = clip_;
-    size_t depth = depth_;
-    SDL_Texture* target = scratchTarget(depth);
-    if (!target || SDL_SetRenderTarget(renderer_, target) != 0) {
-        // No off-screen target: clip to the mask's covered area at least.
-        setClip(region);
-        drawContents(object, m, alpha);
-        setClip(previousClip);
-        return;
-    }
+    const std::shared_ptr<const MaskCoverage> kept = coverageFor(maskTexture, maskToPixels, region);
+    const MaskCoverage& coverage = *kept;
+    const SDL_Rect previousClip = clip_;
+    const size_t depth = depth_;
+    if (before_.size() <= depth) before_.resize(depth + 1);
+    // Without the pixels beneath, the mask clips to the area it reaches at least.
+    const bool mend = readEdges(coverage, before_[depth]);
     setClip(region);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderFillRect(renderer_, &region);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     ++depth_;
-    // The object draws as usual into the cleared area (its own transform and alpha included).
+    // The object draws as usual (its own transform and alpha included), onto the output itself.
     drawContents(object, m, alpha);
     --depth_;
-
-    pixels_.resize(size_t(region.w) * region.h);
-    SDL_RenderReadPixels(renderer_, &region, SDL_PIXELFORMAT_ARGB8888, pixels_.data(), region.w * 4);
-    // The target holds colours blended over transparent black: premultiplied. Scale alpha by the
-    // mask and store straight colours again for the ordinary blend onto the screen.
-    Affine toMask = maskToPixels.inverse();
-    const std::vector<uint8_t>& map = mask.coverageMap();
-    const int mw = mask.pixelWidth(), mh = mask.pixelHeight();
-    auto cover = [&](int x, int y) -> double {
-        return x < 0 || y < 0 || x >= mw || y >= mh ? 0.0 : map[size_t(y) * mw + x];
-    };
-    for (int py = 0; py < region.h; ++py) {
-        Point q = toMask.apply({region.x + 0.5, region.y + py + 0.5});
-        for (int px = 0; px < region.w; ++px, q.x += toMask.a, q.y += toMask.b) {
-            uint32_t& p = pixels_[size_t(py) * region.w + px];
-            uint32_t a = p >> 24;
-            if (a == 0) {
-                p = 0;
-                continue;
-            }
-            // Bilinear coverage so scaled masks keep soft edges.
-            double fx = q.x - 0.5, fy = q.y - 0.5;
-            int ix = int(std::floor(fx)), iy = int(std::floor(fy));
-            double tx = fx - ix, ty = fy - iy;
-            double cov = (cover(ix, iy) * (1 - tx) + cover(ix + 1, iy) * tx) * (1 - ty) +
-                         (cover(ix, iy + 1) * (1 - tx) + cover(ix + 1, iy + 1) * tx) * ty;
-            uint32_t na = uint32_t(a * cov / 255.0 + 0.5);
-            if (na == 0) {
-                p = 0;
-                continue;
-            }
-            uint32_t r = std::min(255u, ((p >> 16) & 0xff) * 255 / a);
-            uint32_t g = std::min(255u, ((p >> 8) & 0xff) * 255 / a);
-            uint32_t b = std::min(255u, (p & 0xff) * 255 / a);
-            p = (na << 24) | (r << 16) | (g << 8) | b;
-        }
-    }
-
-    SDL_SetRenderTarget(renderer_, previousTarget);
     setClip(previousClip);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_Texture* upload = uploadTexture(depth, region.w, region.h);
-    if (!upload) return;
-    SDL_Rect src{0, 0, region.w, region.h};
-    SDL_UpdateTexture(upload, &src, pixels_.data(), region.w * 4);
-    SDL_RenderCopy(renderer_, upload, &src, &region);
+    if (mend) mendEdges(coverage, before_[depth]);
 }
 
 }  // namespace engine

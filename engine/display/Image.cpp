@@ -72,7 +72,7 @@ void drawFrame(DrawContext& ctx, const Affine& m, TextureData& texture, const Sh
         y1 = y0 + f.height * ky;
     }
     if (!ctx.visible(m, x0, y0, x1, y1)) return;
-    ctx.drawTexture(m, texture.texture(), SDL_Rect{f.x, f.y, f.width, f.height}, x0, y0, x1, y1, tint, alpha);
+    ctx.drawImage(m, texture, SDL_Rect{f.x, f.y, f.width, f.height}, x0, y0, x1, y1, tint, alpha);
 }
 
 }  // namespace engine

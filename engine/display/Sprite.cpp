@@ -11,28 +11,45 @@
 
 namespace engine {
 
+std::shared_ptr<const SpriteSequences> SpriteSequences::prepare(const ImageSheet& sheet,
+                                                                std::vector<SpriteSequence> sequences) {
+    auto prepared = std::make_shared<SpriteSequences>();
+    int dropped = 0;
+    for (auto& spec : sequences) {
+        if (spec.frames.empty())
+            for (int i = 0; i < spec.count; ++i) spec.frames.push_back(spec.start + i);
+        auto bad =
+            std::remove_if(spec.frames.begin(), spec.frames.end(), [&](int f) { return !sheet.hasFrame(f); });
+        dropped += int(spec.frames.end() - bad);
+        spec.frames.erase(bad, spec.frames.end());
+        int n = int(spec.frames.size());
+        int steps = spec.loopDirection == LoopDirection::bounce && n > 1 ? 2 * n - 2 : std::max(n, 1);
+        prepared->list_.push_back({std::move(spec), steps});
+    }
+    if (dropped)
+        log::warning("WARNING : Sprite : newSprite - " + std::to_string(dropped) +
+                     " frame numbers are not in the image sheet \"" + sheet.texture()->name() + "\"");
+    return prepared;
+}
+
 std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<ImageSheet> sheet,
                                        std::vector<SpriteSequence> sequences) {
     if (!sheet) {
         log::warning("WARNING : Sprite : newSprite - no image sheet");
         return nullptr;
     }
-    std::shared_ptr<Sprite> sprite(new Sprite());
-    int dropped = 0;
-    for (auto& spec : sequences) {
-        if (spec.frames.empty())
-            for (int i = 0; i < spec.count; ++i) spec.frames.push_back(spec.start + i);
-        auto bad = std::remove_if(spec.frames.begin(), spec.frames.end(),
-                                  [&](int f) { return !sheet->hasFrame(f); });
-        dropped += int(spec.frames.end() - bad);
-        spec.frames.erase(bad, spec.frames.end());
-        int n = int(spec.frames.size());
-        int steps = spec.loopDirection == LoopDirection::bounce && n > 1 ? 2 * n - 2 : std::max(n, 1);
-        sprite->sequences_.push_back({std::move(spec), steps});
+    auto prepared = SpriteSequences::prepare(*sheet, std::move(sequences));
+    return create(std::move(sheet), std::move(prepared));
+}
+
+std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<ImageSheet> sheet,
+                                       std::shared_ptr<const SpriteSequences> sequences) {
+    if (!sheet) {
+        log::warning("WARNING : Sprite : newSprite - no image sheet");
+        return nullptr;
     }
-    if (dropped)
-        log::warning("WARNING : Sprite : newSprite - " + std::to_string(dropped) +
-                     " frame numbers are not in the image sheet \"" + sheet->texture()->name() + "\"");
+    std::shared_ptr<Sprite> sprite(new Sprite());
+    sprite->sequences_ = sequences ? std::move(sequences) : std::make_shared<const SpriteSequences>();
     sprite->frameScale = sheet->frameScale();
     sprite->sheet_ = std::move(sheet);
     display().sprites().add(sprite);
@@ -42,12 +59,12 @@ std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<ImageSheet> sheet,
 Sprite::~Sprite() = default;
 
 const Sprite::Sequence* Sprite::current() const {
-    return sequence_ < sequences_.size() ? &sequences_[sequence_] : nullptr;
+    return sequence_ < sequences().size() ? &sequences()[sequence_] : nullptr;
 }
 
 bool Sprite::setSequence(const std::string& name) {
-    for (size_t i = 0; i < sequences_.size(); ++i) {
-        if (sequences_[i].spec.name != name) continue;
+    for (size_t i = 0; i < sequences().size(); ++i) {
+        if (sequences()[i].spec.name != name) continue;
         sequence_ = i;
         frameIndex_ = 0;
         playing_ = false;

@@ -38,6 +38,23 @@ struct SpriteEvent {
     std::string sequence;
 };
 
+// Sequences checked against a sheet once and shared by every sprite made from them, so that
+// making a sprite copies none of them.
+class SpriteSequences {
+  public:
+    // Frame numbers that the sheet lacks are dropped with one WARNING line.
+    static std::shared_ptr<const SpriteSequences> prepare(const ImageSheet& sheet,
+                                                          std::vector<SpriteSequence> sequences);
+
+  private:
+    friend class Sprite;
+    struct Sequence {
+        SpriteSequence spec;
+        int steps = 1;  // steps in one pass
+    };
+    std::vector<Sequence> list_;
+};
+
 class Sprite : public DisplayObject {
   public:
     using Listener = std::function<void(Sprite&, const SpriteEvent&)>;
@@ -46,6 +63,9 @@ class Sprite : public DisplayObject {
     // sheet lacks are dropped with one WARNING line; a missing sheet gives nullptr.
     static std::shared_ptr<Sprite> create(std::shared_ptr<ImageSheet> sheet,
                                           std::vector<SpriteSequence> sequences);
+    // The same with sequences prepared for this sheet.
+    static std::shared_ptr<Sprite> create(std::shared_ptr<ImageSheet> sheet,
+                                          std::shared_ptr<const SpriteSequences> sequences);
     ~Sprite() override;
 
     // Selects a sequence by name, on its first frame, paused. An unknown name prints one WARNING
@@ -84,10 +104,8 @@ class Sprite : public DisplayObject {
   private:
     friend class SpriteManager;
     Sprite() = default;
-    struct Sequence {
-        SpriteSequence spec;
-        int steps = 1;  // steps in one pass
-    };
+    using Sequence = SpriteSequences::Sequence;
+    const std::vector<Sequence>& sequences() const { return sequences_->list_; }
     const Sequence* current() const;
     int frameAtStep(long step) const;
     // Moves the sprite to the clock's time; true when a finite sequence just ended.
@@ -95,7 +113,7 @@ class Sprite : public DisplayObject {
     void dispatch(const SpriteEvent& event);
 
     std::shared_ptr<ImageSheet> sheet_;
-    std::vector<Sequence> sequences_;
+    std::shared_ptr<const SpriteSequences> sequences_;
     size_t sequence_ = 0;
     int frameIndex_ = 0;
     bool playing_ = false;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/display/Display.h"
 #include "engine/display/TextureMemory.h"
@@ -11,7 +13,36 @@ namespace engine {
 
 namespace {
 uint64_t generationCounter = 1;
+
+// The surface in 32-bit ARGB (the given one is taken over); null when it cannot be converted.
+SDL_Surface* toArgb(SDL_Surface* surface) {
+    if (!surface || surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    return converted;
 }
+
+// A bit per pixel, set where the pixel is fully opaque, `words` words a row; true when every
+// pixel is.
+bool opaquePixels(SDL_Surface* s, std::vector<uint64_t>& bits, size_t words) {
+    bits.assign(words * size_t(s->h), 0);
+    bool every = true;
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        uint64_t* out = bits.data() + size_t(y) * words;
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] >> 24) == 0xff)
+                out[size_t(x) / 64] |= uint64_t(1) << (x % 64);
+            else
+                every = false;
+        }
+    }
+    SDL_UnlockSurface(s);
+    return every;
+}
+
+}  // namespace
 
 uint64_t currentRendererGeneration() {
     return generationCounter;
@@ -43,18 +74,18 @@ void RendererTexture::reset() {
 }
 
 std::shared_ptr<TextureData> TextureData::fromSurface(SDL_Surface* surface, double factor, std::string name) {
+    surface = toArgb(surface);
     if (!surface) return nullptr;
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(surface);
-        if (!converted) return nullptr;
-        surface = converted;
-    }
     std::shared_ptr<TextureData> data(new TextureData());
     data->surface_ = surface;
     data->width_ = surface->w;
     data->height_ = surface->h;
     data->factor_ = factor > 0 ? factor : 1;
+    data->rowWords_ = (size_t(surface->w) + 63) / 64;
+    data->opaque_ = opaquePixels(surface, data->opaqueBits_, data->rowWords_);
+    if (data->opaque_) data->opaqueBits_.clear();
+    static uint64_t lastId = 0;
+    data->id_ = ++lastId;
     data->name_ = std::move(name);
     return data;
 }
@@ -69,6 +100,46 @@ std::shared_ptr<TextureData> TextureData::fromFile(const std::string& path, int 
     return fromSurface(surface, 1, path);
 }
 
+bool TextureData::havePixels() {
+    if (surface_) return true;
+    if (sourceFile_.empty()) return false;
+    SDL_Surface* s = toArgb(IMG_Load(sourceFile_.c_str()));
+    if (!s || s->w != width_ || s->h != height_) {
+        if (s) SDL_FreeSurface(s);
+        log::warning("WARNING : Image : load - cannot read image \"" + sourceFile_ + "\" again");
+        sourceFile_.clear();  // said once; the image stays as it is
+        return false;
+    }
+    surface_ = s;
+    return true;
+}
+
+CellRect TextureData::opaqueInterior(const CellRect& source) {
+    if (opaque_ || opaqueBits_.empty()) return {};
+    for (const auto& [from, inside] : interiors_)
+        if (from.x == source.x && from.y == source.y && from.w == source.w && from.h == source.h)
+            return inside;
+    const int x0 = std::clamp(source.x, 0, width_), y0 = std::clamp(source.y, 0, height_);
+    const int w = std::clamp(source.x + source.w, 0, width_) - x0,
+              h = std::clamp(source.y + source.h, 0, height_) - y0;
+    CellRect inside = largestRectangle(w, h, [&](int x, int y) {
+        const size_t px = size_t(x0 + x);
+        return (opaqueBits_[size_t(y0 + y) * rowWords_ + px / 64] >> (px % 64)) & 1;
+    });
+    if (inside.area() * 4 < source.area())
+        inside = {};
+    else
+        inside.x += x0, inside.y += y0;
+    interiors_.emplace_back(source, inside);
+    return inside;
+}
+
+void TextureData::releasePixels() {
+    if (!surface_ || sourceFile_.empty()) return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+}
+
 TextureData::~TextureData() {
     texture_.reset();
     if (surface_) SDL_FreeSurface(surface_);
@@ -77,17 +148,18 @@ TextureData::~TextureData() {
 SDL_Texture* TextureData::texture() {
     if (SDL_Texture* t = texture_.get()) return t;
     SDL_Renderer* renderer = display().renderer();
-    if (!renderer || !surface_) return nullptr;
+    if (!renderer || !havePixels()) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, surface_);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     texture_.set(t);
+    releasePixels();
     return t;
 }
 
 void TextureData::buildCoverage() {
-    if (!coverage_.empty() || !surface_ || width_ == 0 || height_ == 0) return;
+    if (!coverage_.empty() || width_ == 0 || height_ == 0 || !havePixels()) return;
     coverage_.resize(static_cast<size_t>(width_) * height_);
     SDL_LockSurface(surface_);
     for (int y = 0; y < height_; ++y) {
@@ -105,6 +177,8 @@ void TextureData::buildCoverage() {
         }
     }
     SDL_UnlockSurface(surface_);
+    // A mask needs only its coverage from now on.
+    releasePixels();
 }
 
 uint8_t TextureData::coverage(int x, int y) {
@@ -138,6 +212,7 @@ TexturePtr TextureCache::load(const std::string& path, const char* component, co
                      path + "\"");
         return nullptr;
     }
+    data->setSourceFile(resolved.path);
     entries_.emplace(resolved.path, data);
     return data;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Decoded images and their textures. A TextureData keeps the pixels of one image file (or of a
+// Decoded images and their textures. A TextureData holds the pixels of one image file (or of a
 // surface drawn by code) and makes its SDL texture on first draw with the current renderer; the
-// texture cache shares one TextureData per resolved file path for the whole run.
+// texture cache shares one TextureData per resolved file path for the whole run. The decoded
+// pixels of a file are let go once its texture exists (the texture holds them) and are read from
+// the file again only when they are needed once more: for a mask's coverage, or a new renderer.
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "engine/display/Geometry.h"
+#include "engine/display/LargestRectangle.h"
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -53,11 +56,22 @@ class TextureData {
     TextureData(const TextureData&) = delete;
     TextureData& operator=(const TextureData&) = delete;
 
-    SDL_Surface* surface() const { return surface_; }
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
     double factor() const { return factor_; }
     const std::string& name() const { return name_; }
+    // Every pixel is fully opaque.
+    bool opaque() const { return opaque_; }
+    // The largest fully opaque rectangle within the source rectangle (pixels), when it is worth
+    // copying apart from the rest: a quarter of the source at least. Empty otherwise, and for an
+    // opaque image (all of it is).
+    CellRect opaqueInterior(const CellRect& source);
+    // Tells this image from every other of the run; the pixels of one id never change.
+    uint64_t id() const { return id_; }
+    // The pixels came from this image file and can be read from it again, so they need not be kept.
+    void setSourceFile(std::string path) { sourceFile_ = std::move(path); }
+    // Whether the decoded pixels are held now.
+    bool holdsPixels() const { return surface_ != nullptr; }
 
     // The SDL texture for the current renderer, made on first use; nullptr without a renderer.
     SDL_Texture* texture();
@@ -76,11 +90,24 @@ class TextureData {
   private:
     TextureData() = default;
     void buildCoverage();
+    // The decoded pixels, read from the source file again when they were let go; false when
+    // they cannot be had.
+    bool havePixels();
+    // Lets the decoded pixels go when the file can give them back.
+    void releasePixels();
 
     SDL_Surface* surface_ = nullptr;
     int width_ = 0, height_ = 0;
     double factor_ = 1;
+    bool opaque_ = false;
+    // A bit per pixel, set where it is fully opaque, rowWords_ words a row; empty for an opaque
+    // image. Kept when the pixels are let go.
+    std::vector<uint64_t> opaqueBits_;
+    size_t rowWords_ = 0;
+    std::vector<std::pair<CellRect, CellRect>> interiors_;  // source rectangle, its interior
+    uint64_t id_ = 0;
     std::string name_;
+    std::string sourceFile_;
     RendererTexture texture_;
     std::vector<uint8_t> coverage_;
     Bounds coverageBounds_;

@@ -14,12 +14,13 @@ void SheetSprites::load() {
     loaded_ = true;
     std::tie(sheet_, info_) = qv::newImageSheet(folder_ + sheetName_ + ".png", resourcesPath_ + sheetName_);
     sequences_ = build_(info_);
+    if (sheet_) prepared_ = engine::SpriteSequences::prepare(*sheet_, sequences_);
 }
 
 std::shared_ptr<engine::Sprite> SheetSprites::create() {
     load();
     if (!sheet_) return nullptr;
-    return qv::newSprite(sheet_, sequences_, info_);
+    return qv::newSprite(sheet_, prepared_, info_);
 }
 
 const std::vector<engine::SpriteSequence>& SheetSprites::sequences() {
@@ -37,6 +38,7 @@ void SheetSprites::unload() {
     sheet_.reset();
     info_.reset();
     sequences_.clear();
+    prepared_.reset();
 }
 
 }  // namespace game

@@ -37,6 +37,7 @@ class SheetSprites {
     std::shared_ptr<engine::ImageSheet> sheet_;
     qv::SheetInfoRef info_;
     std::vector<engine::SpriteSequence> sequences_;
+    std::shared_ptr<const engine::SpriteSequences> prepared_;  // shared by every sprite made here
 };
 
 }  // namespace game

@@ -290,6 +290,8 @@ std::shared_ptr<Block> Block::create(const BlockParams& params) {
     std::shared_ptr<Block> block(new Block());
     Block& b = *block;
     b.type_ = params.type;
+    b.capsule_ = b.type_ == kCapsuleType;
+    b.brick_ = isTypeIn(b.type_, kStillBlockTypes);
     b.sound_ = params.sound;
     b.number_ = params.number;
     b.size_ = params.size;

@@ -117,8 +117,8 @@ class Block : public engine::Group, public qv::StateMachine<Block> {
     const std::string& defaultSequence() const { return defaultSequence_; }
     const std::string& selectedSequence() const { return selectedSequence_; }
     const BlockTypeRecord& record() const { return *record_; }
-    bool isCapsule() const { return type_ == kCapsuleType; }
-    bool isBrick() const { return isTypeIn(type_, kStillBlockTypes); }
+    bool isCapsule() const { return capsule_; }
+    bool isBrick() const { return brick_; }
 
     // The board cell, set by the board.
     int col = 0;
@@ -155,6 +155,7 @@ class Block : public engine::Group, public qv::StateMachine<Block> {
     void scaleTween(double scale, double time, Callback done);
 
     std::string type_;
+    bool capsule_ = false, brick_ = false;  // of the type, asked on every gravity pass
     bool sound_ = true;
     std::optional<int> number_;
     double points_ = 0, pointIncrement_ = 0, pointExtra_ = 0, time_ = 0;

@@ -175,13 +175,12 @@ void Grid::initializeMatrix() {
 }
 
 GridRules::Column Grid::column(int col) const {
-    GridRules::Column cells(static_cast<size_t>(matrixRows()), GridRules::CellKind::empty);
-    for (int row = 1; row <= matrixRows(); ++row) {
-        const BlockRef b = blockAt(col, row);
-        if (b)
-            cells[static_cast<size_t>(row - 1)] =
-                b->isBrick() ? GridRules::CellKind::brick : GridRules::CellKind::block;
-    }
+    const size_t rows = static_cast<size_t>(matrixRows());
+    GridRules::Column cells(rows, GridRules::CellKind::empty);
+    const BlockRef* cell = &matrix_[static_cast<size_t>(col - 1) * rows];
+    for (size_t row = 0; row < rows; ++row)
+        if (cell[row])
+            cells[row] = cell[row]->isBrick() ? GridRules::CellKind::brick : GridRules::CellKind::block;
     return cells;
 }
 
@@ -600,10 +599,12 @@ Grid::BlockRef Grid::addBlock(int col, int row, std::optional<BlockParams> param
 }
 
 Grid::BlockRef Grid::addBlockNow(int col, int row, const BlockParams& params) {
-    engine::qvAssert(inMatrix(col, row),
-                     "ERROR : Grid : addBlock - cell " + cellName(col, row) + " is outside the board");
-    engine::qvAssert(!blockAt(col, row),
-                     "ERROR : Grid : addBlock - cell " + cellName(col, row) + " already holds a block");
+    engine::qvAssert(inMatrix(col, row), [&] {
+        return "ERROR : Grid : addBlock - cell " + cellName(col, row) + " is outside the board";
+    });
+    engine::qvAssert(!blockAt(col, row), [&] {
+        return "ERROR : Grid : addBlock - cell " + cellName(col, row) + " already holds a block";
+    });
     BlockRef block = Block::create(params);
     if (block->isCapsule()) ++capsuleBlocksNum_;
     // Below any fusion flash, which stays on top until it ends.
@@ -667,11 +668,13 @@ void Grid::setBlockCoordinates(const BlockRef& block, int col, int row, bool ani
 
 void Grid::setBlockCoordinatesNow(const BlockRef& block, int col, int row, bool animated,
                                   Completion completion) {
-    engine::qvAssert(inMatrix(col, row), "ERROR : Grid : setBlockCoordinates - cell " + cellName(col, row) +
-                                             " is outside the board");
+    engine::qvAssert(inMatrix(col, row), [&] {
+        return "ERROR : Grid : setBlockCoordinates - cell " + cellName(col, row) + " is outside the board";
+    });
     const BlockRef there = blockAt(col, row);
-    engine::qvAssert(!there || there == block, "ERROR : Grid : setBlockCoordinates - cell " +
-                                                   cellName(col, row) + " already holds a block");
+    engine::qvAssert(!there || there == block, [&] {
+        return "ERROR : Grid : setBlockCoordinates - cell " + cellName(col, row) + " already holds a block";
+    });
     const MoveTiming timing = calculateGridAnimationTime(*block, col, row);
     if (holds(*block)) cell(block->col, block->row) = nullptr;
     cell(col, row) = block;

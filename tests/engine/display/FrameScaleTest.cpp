@@ -31,31 +31,21 @@ std::pair<int, int> redRun(SDL_Surface* s, int y, int x0, int x1) {
     return {first, count};
 }
 
-class FrameScale : public ::testing::Test {
+class FrameScale : public testimages::DrawingTest {
   protected:
     void SetUp() override {
-        display().reset();
+        DrawingTest::SetUp();
         // The plain file has a 10 x 6 frame; the "-ipad" file the same frame at 20 x 12 and a
         // trimmed one whose 10 x 12 pixels are the right half of a 20 x 12 picture.
         ASSERT_TRUE(testimages::writePng(dir.file("b.png"), 10, 6, kRed));
         ASSERT_TRUE(testimages::writePng(dir.file("b-ipad.png"), 30, 12, kRed));
         display().setResourceDirectory(dir.path());
     }
-    void TearDown() override {
-        backend.reset();
-        display().reset();
-    }
     // Opens a window at the scale, which picks the image variant.
     Stage& start(int scale) {
-        backend =
-            Backend::create({.headless = true, .windowWidth = 320 * scale, .windowHeight = 480 * scale});
-        EXPECT_NE(backend, nullptr);
+        Stage& stage = DrawingTest::start(320 * scale, 480 * scale);
         display().setResourceDirectory(dir.path());
-        return backend->stage();
-    }
-    SurfacePtr frame() {
-        backend->drawFrame();
-        return backend->capture();
+        return stage;
     }
     static std::vector<SheetFrame> ipadFrames() {
         SheetFrame trimmed{20, 0, 10, 12};
@@ -64,7 +54,6 @@ class FrameScale : public ::testing::Test {
         return {{0, 0, 20, 12}, trimmed};
     }
     testimages::TempDir dir;
-    std::unique_ptr<Backend> backend;
 };
 
 }  // namespace

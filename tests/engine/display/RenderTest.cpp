@@ -18,24 +18,7 @@ using testimages::red;
 
 namespace {
 
-class Render : public ::testing::Test {
-  protected:
-    void SetUp() override { display().reset(); }
-    void TearDown() override {
-        backend.reset();
-        display().reset();
-    }
-    Stage& start(int w, int h) {
-        backend = Backend::create({.headless = true, .windowWidth = w, .windowHeight = h});
-        EXPECT_NE(backend, nullptr);
-        return backend->stage();
-    }
-    SurfacePtr frame() {
-        backend->drawFrame();
-        return backend->capture();
-    }
-    std::unique_ptr<Backend> backend;
-};
+class Render : public testimages::DrawingTest {};
 
 // A w x h mask: `inside(x, y)` pixels white, the rest `rest` (transparent or black).
 std::shared_ptr<Mask> maskOf(int w, int h, bool (*inside)(int, int), uint32_t rest) {

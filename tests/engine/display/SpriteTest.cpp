@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Log.h"
 #include "engine/display/Display.h"
 #include "engine/display/Group.h"
 #include "engine/display/Sprite.h"
@@ -197,4 +198,25 @@ TEST_F(SpriteClockTest, RunsOnTheRuntimesFrames) {
     EXPECT_EQ(sprite->sheetFrame(), 1);
     EXPECT_EQ(ended, 1);
     Runtime::reset();
+}
+
+TEST_F(SpriteClockTest, SpritesSharingPreparedSequencesPlayEachOnTheirOwn) {
+    auto sheet = sheetOf(4);
+    log::Capture log;
+    // Frame 9 is not in the sheet: said once, when the sequences are prepared, not per sprite.
+    auto sequences = SpriteSequences::prepare(*sheet, {{.name = "walk", .frames = {1, 2, 9}, .time = 200},
+                                                       {.name = "rest", .frames = {4}, .time = 100}});
+    EXPECT_EQ(log.lines().size(), 1u);
+    clock().advance(0);
+    auto a = Sprite::create(sheet, sequences), b = Sprite::create(sheet, sequences);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(log.lines().size(), 1u);
+    a->play();
+    b->setSequence("rest");
+    clock().advance(100);
+    EXPECT_EQ(a->sequence(), "walk");
+    EXPECT_EQ(a->numFrames(), 2);  // the missing frame was dropped
+    EXPECT_EQ(a->sheetFrame(), 2);
+    EXPECT_EQ(b->sheetFrame(), 4);
+    EXPECT_FALSE(b->isPlaying());
 }

@@ -1,15 +1,20 @@
 #pragma once
-// Test pictures written as real PNG files into a temporary folder.
+// Test pictures written as real PNG files into a temporary folder, and the headless backend that
+// drawing tests draw with.
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "engine/backend/Backend.h"
+#include "engine/display/Display.h"
 #include "tests/support/TempDir.h"
 
 namespace testimages {
@@ -46,5 +51,25 @@ inline int green(uint32_t p) {
 inline int blue(uint32_t p) {
     return p & 0xff;
 }
+
+// A drawing test: a fresh display, and a headless backend of the size asked for.
+class DrawingTest : public ::testing::Test {
+  protected:
+    void SetUp() override { engine::display().reset(); }
+    void TearDown() override {
+        backend.reset();
+        engine::display().reset();
+    }
+    engine::Stage& start(int w, int h) {
+        backend = engine::Backend::create({.headless = true, .windowWidth = w, .windowHeight = h});
+        EXPECT_NE(backend, nullptr);
+        return backend->stage();
+    }
+    engine::SurfacePtr frame() {
+        backend->drawFrame();
+        return backend->capture();
+    }
+    std::unique_ptr<engine::Backend> backend;
+};
 
 }  // namespace testimages

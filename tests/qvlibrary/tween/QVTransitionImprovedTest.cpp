@@ -462,6 +462,43 @@ TEST_F(QVTransitionImprovedTest, CompletionMayStartTheNextStep) {
     EXPECT_EQ(QVTI::runningCount(), 0u);
 }
 
+TEST_F(QVTransitionImprovedTest, TweensKeepTheirOwnStateWhileOthersComeAndGo) {
+    // Many tweens, half of them cancelled between frames, so the registry drops them and moves
+    // the rest; and one made, paused and sped up from inside a frame.
+    std::vector<std::shared_ptr<FakeTarget>> objects;
+    std::vector<qv::TweenRef> tweens;
+    for (int i = 0; i < 100; ++i) {
+        objects.push_back(FakeTarget::create());
+        tweens.push_back(QVTI::to(objects.back(), {.x = 100.0 + i, .time = 1000}));
+    }
+    qv::TweenRef late;
+    auto lateObject = FakeTarget::create();
+    auto starter = QVTI::to(obj, {.x = 1, .time = 100, .onComplete = [&] {
+                                      late = QVTI::to(lateObject, {.y = 100, .time = 1000});
+                                      late->pause();
+                                      late->setTimeScale(2);
+                                      EXPECT_FALSE(late->isActive());
+                                  }});
+    ms(100);
+    ASSERT_TRUE(late);
+    for (int i = 0; i < 100; i += 2) tweens[size_t(i)]->cancel();
+    EXPECT_EQ(QVTI::runningCount(), 51u);  // the odd ones and the late one
+    ms(100);
+    late->resume();
+    ms(250);
+    for (int i = 0; i < 100; ++i) {
+        const double share = i % 2 ? 0.45 : 0.1;
+        EXPECT_NEAR((*objects[size_t(i)])["x"], (100.0 + i) * share, 1e-6) << i;
+        EXPECT_NEAR(tweens[size_t(i)]->timePassed(), i % 2 ? 450 : 100, 1e-6) << i;
+        EXPECT_EQ(tweens[size_t(i)]->isRunning(), i % 2 == 1) << i;
+    }
+    // Paused for its first 100 ms, then twice as fast.
+    EXPECT_NEAR((*lateObject)["y"], 50, 1e-6);
+    EXPECT_NEAR(late->timePassed(), 500, 1e-6);
+    EXPECT_EQ(late->timeScale(), 2);
+    EXPECT_FALSE(starter->isRunning());
+}
+
 TEST_F(QVTransitionImprovedTest, ANullObjectMakesNoTween) {
     EXPECT_EQ(QVTI::to(nullptr, {.x = 1}), nullptr);
     TweenParams p{.x = 1};
