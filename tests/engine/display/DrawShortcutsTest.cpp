@@ -136,7 +136,7 @@ TEST_F(DrawShortcuts, AMostlyOpaqueImageDrawnPixelForPixelBlendsOnlyItsRim) {
         return uint32_t(rim ? 90 + 2 * x : 255) << 24 | uint32_t(x * 4) << 16 | uint32_t(y * 6) << 8 | 0x33u;
     });
     auto image = Image::create(path);
-    image->x = 60.6, image->y = 60.3;  // its corner at (30.6, 40.3): the renderer fills from (30, 40)
+    image->x = 60.6, image->y = 60.3;  // its corner at (30.6, 40.3): each edge rounds, so from (31, 40)
     stage.insert(image);
     backend->drawFrame();
     const engine::CellRect inside = image->texture()->opaqueInterior({0, 0, 60, 40});
@@ -144,7 +144,7 @@ TEST_F(DrawShortcuts, AMostlyOpaqueImageDrawnPixelForPixelBlendsOnlyItsRim) {
     // The same picture blended whole, straight through the renderer, beside it.
     SDL_Texture* texture = image->texture()->texture();
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    const SDL_Rect source{0, 0, 60, 40}, beside{130, 40, 60, 40};
+    const SDL_Rect source{0, 0, 60, 40}, beside{131, 40, 60, 40};
     SDL_RenderCopy(backend->renderer(), texture, &source, &beside);
     SDL_RenderFlush(backend->renderer());
     auto f = backend->capture();
