@@ -1,6 +1,7 @@
 #include "engine/display/DisplayObject.h"
 
 #include "engine/display/Group.h"
+#include "engine/runtime/DeferredRelease.h"
 
 namespace engine {
 
@@ -94,6 +95,8 @@ void DisplayObject::removeSelf() {
     if (parent_) {
         auto keep = parent_->detach(this);  // keeps this object alive until it is marked
         markRemoved();
+        // A handler still running on it (or on what it holds) finishes before it is freed.
+        releaseAfterDispatch(std::move(keep));
         return;
     }
     markRemoved();

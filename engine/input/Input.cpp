@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/runtime/DeferredRelease.h"
 #include "engine/runtime/Runtime.h"
 
 namespace engine::input {
@@ -218,11 +219,13 @@ bool Router::callCaptures(const DisplayObjectRef& primary, TouchEvent& event) {
 }
 
 bool Router::dispatchTouchTo(const DisplayObjectRef& object, TouchEvent event) {
+    DispatchScope scope;
     event.time = stamp(event.time);
     return callTouch(object, event);
 }
 
 bool Router::dispatchTouch(TouchEvent event) {
+    DispatchScope scope;
     event.time = stamp(event.time);
     if (event.isBegan()) {
         // A touch that begins again without having ended starts over.
@@ -330,6 +333,7 @@ void Router::routeTap(const TouchEvent& ended, bool mayHitTest) {
 }
 
 bool Router::dispatchKey(KeyEvent event) {
+    DispatchScope scope;
     event.keyName = normalizeKeyName(event.keyName);
     event.time = stamp(event.time);
     bool handled = false;
