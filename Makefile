@@ -1,5 +1,11 @@
 # The two set-up commands: `make play` starts the game in a window, `make test` runs every test.
-.PHONY: play test build bench format deps
+# `make monkey` plays the seeded monkey over many seeds (SEEDS=200 FIRST=1 FRAMES=10000 JOBS=5).
+.PHONY: play test build bench format deps monkey
+
+SEEDS ?= 200
+FIRST ?= 1
+FRAMES ?= 10000
+JOBS ?= 5
 
 deps:
 	@bash scripts/install-deps.sh
@@ -15,6 +21,11 @@ test: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+monkey: deps
+	cmake --preset asan
+	cmake --build --preset asan --target plimmets_monkey
+	SEEDS=$(SEEDS) FIRST=$(FIRST) FRAMES=$(FRAMES) JOBS=$(JOBS) bash scripts/monkey.sh
 
 bench: build
 	./build/release/bench/plimmets_bench

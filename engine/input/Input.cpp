@@ -177,6 +177,12 @@ HitResult Router::objectsAt(double x, double y) const {
     return hitTest(root_, {x, y}, rules());
 }
 
+bool Router::takesTouches(const DisplayObject& object) const {
+    auto it = listeners_.find(&object);
+    if (it == listeners_.end() || it->second->object.lock().get() != &object) return false;
+    return !it->second->touch.empty() || !it->second->capture.empty();
+}
+
 // --- routing
 
 double Router::stamp(double time) const {

@@ -100,6 +100,8 @@ class Router {
     bool dispatchTouchTo(const DisplayObjectRef& object, TouchEvent event);
 
     HitResult objectsAt(double x, double y) const;
+    // Whether touches reach listeners (or captures) of the object itself.
+    bool takesTouches(const DisplayObject& object) const;
     size_t activeTouchCount() const { return touches_.size(); }
     bool isTouchActive(int touchId) const { return touches_.count(touchId) > 0; }
 
