@@ -1,6 +1,9 @@
 #include "game/Screens/ScreenGame/ScreenGame.h"
 
+#include <vector>
+
 #include "engine/core/Log.h"
+#include "engine/runtime/Connection.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "game/Constants.h"

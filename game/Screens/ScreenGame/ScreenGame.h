@@ -7,10 +7,8 @@
 //   blockTypeStatistics (block type -> count) and joinStatistics (never sent).
 
 #include <memory>
-#include <vector>
 
 #include "engine/core/Value.h"
-#include "engine/runtime/Connection.h"
 #include "engine/scene/Screen.h"
 #include "game/Screens/ScreenGame/Game.h"
 #include "game/Screens/ScreenGame/Hud.h"

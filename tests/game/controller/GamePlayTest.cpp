@@ -194,10 +194,7 @@ TEST_F(GameFixture, GameScoresAJoinTracedOnTheBoard) {
     ASSERT_EQ(path.size(), 3u);
     const std::string type = path[0]->type();
     NotificationLog scores(kScoreChangedNotification);
-    touchAt(TouchPhase::began, centreOf(*path[0]).x, centreOf(*path[0]).y);
-    touchAt(TouchPhase::moved, centreOf(*path[1]).x, centreOf(*path[1]).y);
-    touchAt(TouchPhase::moved, centreOf(*path[2]).x, centreOf(*path[2]).y);
-    touchAt(TouchPhase::ended, centreOf(*path[2]).x, centreOf(*path[2]).y);
+    trace(path);
     ASSERT_EQ(scores.calls.size(), 1u) << "scored inside the touch";
     auto popup = std::dynamic_pointer_cast<engine::Group>(game->children().back());
     ASSERT_TRUE(popup);
@@ -231,10 +228,7 @@ TEST_F(GameFixture, GameRestartAfterAFinishTakesAwayTheBlocksInFlightAndShrinkin
     advance(2000);
     auto path = findThree(*game->grid);
     ASSERT_EQ(path.size(), 3u);
-    touchAt(TouchPhase::began, centreOf(*path[0]).x, centreOf(*path[0]).y);
-    touchAt(TouchPhase::moved, centreOf(*path[1]).x, centreOf(*path[1]).y);
-    touchAt(TouchPhase::moved, centreOf(*path[2]).x, centreOf(*path[2]).y);
-    touchAt(TouchPhase::ended, centreOf(*path[2]).x, centreOf(*path[2]).y);
+    trace(path);
     game->grid->removeBlock(game->grid->blockAt(1, game->grid->matrixRows()));  // it shrinks away
     advance(50);
     ASSERT_EQ(blocksOffTheBoard(*game->grid), 4u) << "three on their way to the join, one shrinking";

@@ -191,13 +191,9 @@ TEST_F(ScreenGameTest, GameInProgressScreenshot) {
     ASSERT_TRUE(screen && screen->game());
     advance(2000);
     using namespace gametest::play;
-    using engine::input::TouchPhase;
     auto path = findThree(*screen->game()->grid);
     ASSERT_EQ(path.size(), 3u);
-    touchAt(TouchPhase::began, centreOf(*path[0]).x, centreOf(*path[0]).y);
-    touchAt(TouchPhase::moved, centreOf(*path[1]).x, centreOf(*path[1]).y);
-    touchAt(TouchPhase::moved, centreOf(*path[2]).x, centreOf(*path[2]).y);
-    touchAt(TouchPhase::ended, centreOf(*path[2]).x, centreOf(*path[2]).y);
+    trace(path);
     advance(200);  // the points have risen; the blocks are on their way
 
     const auto folder = std::filesystem::path(PLIMMETS_BINARY_DIR) / "gallery";
