@@ -1,5 +1,7 @@
 #include "tests/monkey/LiveTree.h"
 
+#include <algorithm>
+
 #include "engine/input/Input.h"
 
 namespace monkey {
@@ -24,7 +26,7 @@ void walk(const engine::DisplayObjectRef& object, LiveTree& tree, const engine::
     if (!object->isAlive() || !object->isVisible || object->alpha <= 0.01) return;
     if (auto button = std::dynamic_pointer_cast<engine::widget::PushButton>(object)) {
         const engine::Bounds b = button->contentBounds();
-        if (screen.contains(b.center())) tree.controls.push_back({button, b, false});
+        tree.controls.push_back({button, b, screen.contains(b.center()), false});
         return;
     }
     if (auto grid = std::dynamic_pointer_cast<game::Grid>(object); grid && grid->listening())
@@ -42,11 +44,23 @@ std::vector<const Control*> LiveTree::reachable() const {
     return out;
 }
 
+std::vector<const Control*> LiveTree::offScreen() const {
+    std::vector<const Control*> out;
+    for (const auto& c : controls)
+        if (!c.onScreen) out.push_back(&c);
+    return out;
+}
+
+bool LiveTree::anyOnScreen() const {
+    return std::any_of(controls.begin(), controls.end(), [](const Control& c) { return c.onScreen; });
+}
+
 LiveTree readLiveTree(const std::shared_ptr<engine::Group>& stage) {
     LiveTree tree;
     if (!stage) return tree;
     walk(stage, tree, engine::Stage::visibleBounds());
     for (auto& c : tree.controls) {
+        if (!c.onScreen) continue;
         auto taker = firstTaker(c.bounds.center());
         c.reachable = taker && inside(taker.get(), *c.button);
     }
@@ -59,6 +73,15 @@ LiveTree readLiveTree(const std::shared_ptr<engine::Group>& stage) {
         if (!taker || !inside(taker.get(), b)) tree.board = nullptr;
     }
     return tree;
+}
+
+bool dragReaches(const Control& control, engine::Point point) {
+    auto& router = engine::input::router();
+    for (const auto& object : router.objectsAt(point.x, point.y).objects)
+        if (object.get() != control.button.get() && router.takesTouches(*object) &&
+            inside(control.button.get(), *object))
+            return true;
+    return false;
 }
 
 bool reachesAControl(const LiveTree& tree, engine::Point point) {

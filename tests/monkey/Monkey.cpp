@@ -113,14 +113,15 @@ void Monkey::watch(const LiveTree& tree, const std::string& screen) {
         seen_.insert(screen);
         lastProgress_ = now;
     }
-    if (!tree.controls.empty()) lastControlsSeen_ = now;
+    const bool controls = tree.anyOnScreen();
+    if (controls) lastControlsSeen_ = now;
     if (!stuck_.empty()) return;
-    if (!tree.controls.empty() && now - lastProgress_ > kStuckMs) {
+    if (controls && now - lastProgress_ > kStuckMs) {
         stuck_ = "no change of screen and no touch reaching a control for " +
                  std::to_string(int(kStuckMs / 1000)) + " s on " + screen + "; controls shown:";
         for (const auto& c : tree.controls)
-            stuck_ += " " + c.button->id() + (c.reachable ? "" : " (covered)");
-    } else if (tree.controls.empty() && now - lastControlsSeen_ > 2 * kStuckMs) {
+            if (c.onScreen) stuck_ += " " + c.button->id() + (c.reachable ? "" : " (covered)");
+    } else if (!controls && now - lastControlsSeen_ > 2 * kStuckMs) {
         stuck_ = "no control on screen for " + std::to_string(int(2 * kStuckMs / 1000)) + " s on " + screen;
     }
 }
@@ -147,13 +148,7 @@ void Monkey::decide(const LiveTree& tree) {
     const double swipes = playing ? 0.02 : 0.12;
     const double back = home || scenes.isChanging() ? 0 : (playing ? 0.01 : 0.03);
     const double suspend = playing ? gamePatience_ / 3 : 0.015;
-    const double weights[] = {board, buttons, 0.04, swipes, back, suspend, 0.06};
-    double total = 0;
-    for (double w : weights) total += w;
-    double pick = real(0, total);
-    size_t choice = 0;
-    while (choice + 1 < std::size(weights) && pick >= weights[choice]) pick -= weights[choice++];
-    switch (choice) {
+    switch (pick({board, buttons, 0.04, swipes, back, suspend, 0.06})) {
         case 0:
             dragOverBoard(tree);
             break;
@@ -178,22 +173,31 @@ void Monkey::decide(const LiveTree& tree) {
     }
 }
 
+size_t Monkey::pick(const std::vector<double>& weights) {
+    double total = 0;
+    for (double w : weights) total += w;
+    double left = real(0, total);
+    size_t i = 0;
+    while (i + 1 < weights.size() && left >= weights[i]) left -= weights[i++];
+    return i;
+}
+
 void Monkey::tapControl(const LiveTree& tree) {
-    // Mostly what a touch reaches now; sometimes a covered one, as an impatient finger would.
+    // What a touch reaches now, and what is scrolled off the screen (to be brought in); sometimes
+    // a covered one, as an impatient finger would.
     std::vector<const Control*> pool = tree.reachable();
+    for (const Control* c : tree.offScreen())
+        if (dragReaches(*c, bringInStart(*c))) pool.push_back(c);
     if (pool.empty() || chance(0.05))
-        for (const auto& c : tree.controls) pool.push_back(&c);
+        for (const auto& c : tree.controls)
+            if (c.onScreen && !c.reachable) pool.push_back(&c);
     if (pool.empty()) return tapAnywhere(tree);
     // Curious: a control pressed less often on this screen is more likely to be pressed next, so
     // that every road gets walked.
     std::vector<double> weights;
-    double total = 0;
-    for (const Control* c : pool)
-        total += weights.emplace_back(1.0 / (1 + pressed_[screen_ + c->button->id()]));
-    double pick = real(0, total);
-    size_t i = 0;
-    while (i + 1 < pool.size() && pick >= weights[i]) pick -= weights[i++];
-    const Control& c = *pool[i];
+    for (const Control* c : pool) weights.push_back(1.0 / (1 + pressed_[screen_ + c->button->id()]));
+    const Control& c = *pool[pick(weights)];
+    if (!c.onScreen) return bringIn(tree, c);
     ++pressed_[screen_ + c.button->id()];
     const engine::Point centre = c.bounds.center();
     const engine::Point p{centre.x + real(-0.3, 0.3) * c.bounds.width() / 2,
@@ -266,6 +270,37 @@ void Monkey::dragOverBoard(const LiveTree& tree) {
     say("drag over " + std::to_string(cells.size()) + " cells from " + at(steps_.front().at));
 }
 
+// A drag that scrolls a control from off the screen towards its middle: it starts where the
+// control's direction meets the screen and goes the other way.
+engine::Point Monkey::bringInStart(const Control& control) {
+    const engine::Bounds screen = engine::Stage::visibleBounds();
+    const engine::Point target = control.bounds.center();
+    return {std::clamp(target.x, screen.xMin + 60, screen.xMax - 60),
+            std::clamp(target.y, screen.yMin + 60, screen.yMax - 60)};
+}
+
+void Monkey::bringIn(const LiveTree& tree, const Control& control) {
+    const engine::Point target = control.bounds.center(), middle = engine::Stage::visibleBounds().center();
+    const engine::Point from = bringInStart(control);
+    const double dx = middle.x - target.x, dy = middle.y - target.y, length = std::hypot(dx, dy);
+    const double reach = std::min(length, real(150, 240)) / length;
+    drag(tree, from, {from.x + dx * reach, from.y + dy * reach});
+    say("bring in " + control.button->id() + " from " + at(target));
+}
+
+void Monkey::drag(const LiveTree& tree, engine::Point from, engine::Point to) {
+    began(tree, from);
+    const int64_t frames = between(4, 20);
+    steps_.push_back({frame_, Step::press, from});
+    for (int64_t k = 1; k <= frames; ++k) {
+        const double t = double(k) / double(frames);
+        steps_.push_back(
+            {frame_ + k, Step::move, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}});
+    }
+    steps_.push_back({frame_ + frames + between(0, 2), Step::release, to});
+    busyUntil_ = steps_.back().frame + between(5, 30);
+}
+
 void Monkey::swipe(const LiveTree& tree) {
     // Mostly from a control: what scrolls (cards, pages, a long panel) holds controls and takes
     // the drag from them.
@@ -275,18 +310,10 @@ void Monkey::swipe(const LiveTree& tree) {
     if (!reachable.empty() && chance(0.7))
         from = reachable[static_cast<size_t>(between(0, static_cast<int64_t>(reachable.size()) - 1))]
                    ->bounds.center();
-    began(tree, from);
     const double sign = chance(0.5) ? 1 : -1, length = real(60, 220), across = real(-25, 25);
     const bool sideways = chance(0.7);
     const double dx = sideways ? sign * length : across, dy = sideways ? across : sign * length;
-    const int64_t frames = between(4, 20);
-    steps_.push_back({frame_, Step::press, from});
-    for (int64_t k = 1; k <= frames; ++k) {
-        const double t = double(k) / double(frames);
-        steps_.push_back({frame_ + k, Step::move, {from.x + dx * t, from.y + dy * t}});
-    }
-    steps_.push_back({frame_ + frames + between(0, 2), Step::release, {from.x + dx, from.y + dy}});
-    busyUntil_ = steps_.back().frame + between(5, 30);
+    drag(tree, from, {from.x + dx, from.y + dy});
     say("swipe from " + at(from) + " by " + at({dx, dy}));
 }
 

@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/display/Group.h"
 #include "tests/monkey/LiveTree.h"
@@ -56,6 +57,10 @@ class Monkey {
     void tapAnywhere(const LiveTree& tree);
     void dragOverBoard(const LiveTree& tree);
     void swipe(const LiveTree& tree);
+    void bringIn(const LiveTree& tree, const Control& control);
+    static engine::Point bringInStart(const Control& control);
+    void drag(const LiveTree& tree, engine::Point from, engine::Point to);
+    size_t pick(const std::vector<double>& weights);  // an index, drawn by the weights
     void backKey();
     void suspendAndResume();
     void idle(int64_t from, int64_t to);
