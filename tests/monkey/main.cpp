@@ -51,6 +51,36 @@ int fail(const std::string& why) {
     return 1;
 }
 
+// One run; a non-empty answer says what failed.
+std::string play(testsupport::RealGame& game, uint64_t seed, int64_t frames, bool verbose) {
+    if (!game.open({.documents = "plimmets-monkey", .seed = seed})) return "the game did not start";
+    monkey::Monkey player(
+        {.seed = seed, .stage = game.app().backend().stageRef(), .log = [verbose](const std::string& line) {
+             if (verbose) std::printf("%s\n", line.c_str());
+         }});
+    for (int64_t i = 0; i < frames; ++i) {
+        player.beforeFrame();
+        if (!game.app().iterate()) return "the game quit by itself at frame " + std::to_string(i);
+        if (!player.stuck().empty()) {
+            const std::string picture = "monkey-seed-" + std::to_string(seed) + ".png";
+            game.app().backend().screenshot(picture);
+            return "stuck at frame " + std::to_string(i) + ": " + player.stuck() + " (picture in " + picture +
+                   ")";
+        }
+    }
+    // The player leaves: the exit event goes out and the stores save.
+    player.wakeUp();
+    testsupport::RealGame::quit();
+    for (int i = 0; i < 10 && game.app().iterate(); ++i) {
+    }
+    std::string screens;
+    for (const auto& s : player.screensSeen()) screens += " " + s;
+    std::printf("monkey: seed %llu clean: %lld frames, %lld gestures, screens:%s\n",
+                static_cast<unsigned long long>(seed), static_cast<long long>(frames),
+                static_cast<long long>(player.gestures()), screens.c_str());
+    return {};
+}
+
 bool parse(int argc, char** argv, uint64_t& seed, int64_t& frames, bool& verbose) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -86,35 +116,12 @@ int main(int argc, char** argv) {
 #endif
 
     testsupport::RealGame game;
+    std::string failure;
     try {
-        if (!game.open({.documents = "plimmets-monkey", .seed = seed})) return fail("the game did not start");
-        monkey::Monkey player({.seed = seed,
-                               .stage = game.app().backend().stageRef(),
-                               .log = [verbose](const std::string& line) {
-                                   if (verbose) std::printf("%s\n", line.c_str());
-                               }});
-        for (int64_t i = 0; i < frames; ++i) {
-            player.beforeFrame();
-            if (!game.app().iterate()) return fail("the game quit by itself at frame " + std::to_string(i));
-            if (!player.stuck().empty()) {
-                game.app().backend().screenshot("monkey-seed-" + std::to_string(seed) + ".png");
-                return fail("stuck at frame " + std::to_string(i) + ": " + player.stuck() +
-                            " (picture in monkey-seed-" + std::to_string(seed) + ".png)");
-            }
-        }
-        // The player leaves: the exit event goes out and the stores save.
-        player.wakeUp();
-        testsupport::RealGame::quit();
-        for (int i = 0; i < 10 && game.app().iterate(); ++i) {
-        }
-        std::string screens;
-        for (const auto& s : player.screensSeen()) screens += " " + s;
-        std::printf("monkey: seed %llu clean: %lld frames, %lld gestures, screens:%s\n",
-                    static_cast<unsigned long long>(seed), static_cast<long long>(frames),
-                    static_cast<long long>(player.gestures()), screens.c_str());
+        failure = play(game, seed, frames, verbose);
     } catch (const std::exception& e) {
-        return fail(std::string("error: ") + e.what());
+        failure = std::string("error: ") + e.what();
     }
-    game.close();
-    return 0;
+    game.close();  // the documents folder goes, whatever happened
+    return failure.empty() ? 0 : fail(failure);
 }
