@@ -1,9 +1,14 @@
 # The two set-up commands: `make play` starts the game in a window, `make test` runs every test.
 # `make fuzz` fuzzes every target for FUZZ_SECONDS seconds each (corpus and crashes kept in
-# build/asan/fuzz-corpus/); `make review` draws the review boards into build/review/.
-.PHONY: play test build bench format deps fuzz review
+# build/asan/fuzz-corpus/); `make review` draws the review boards into build/asan/review/.
+# `make monkey` plays the seeded monkey over many seeds (SEEDS=200 FIRST=1 FRAMES=10000 JOBS=5).
+.PHONY: play test build bench format deps fuzz review monkey
 
 FUZZ_SECONDS ?= 300
+SEEDS ?= 200
+FIRST ?= 1
+FRAMES ?= 10000
+JOBS ?= 5
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,6 +32,11 @@ fuzz: deps
 review: deps
 	cmake --preset asan
 	cmake --build build/asan --target review
+
+monkey: deps
+	cmake --preset asan
+	cmake --build --preset asan --target plimmets_monkey
+	SEEDS=$(SEEDS) FIRST=$(FIRST) FRAMES=$(FRAMES) JOBS=$(JOBS) bash scripts/monkey.sh
 
 bench: build
 	./build/release/bench/plimmets_bench

@@ -33,7 +33,7 @@ constexpr size_t kMaxImageBytes = 4 * 1024 * 1024;
 struct Shown {
     Parts parts;
     ScreenBlocker veil;
-    engine::Connection closeTouch, bannerTouch;
+    engine::Connection closeTouch, bannerTouch, backKey;
     engine::TransitionRef slide;
 };
 
@@ -129,6 +129,7 @@ void removeShown() {
     shown->veil.release();
     shown->closeTouch.disconnect();
     shown->bannerTouch.disconnect();
+    shown->backKey.disconnect();
     QVTransition::cancel(shown->slide);
     if (shown->parts.banner) shown->parts.banner->removeSelf();
     shown->parts.group->removeSelf();
@@ -210,6 +211,8 @@ void showFullAd() {
             }
             return true;
         });
+    // The banner covers the game: the back key closes it, as the close button does.
+    shown->backKey = engine::input::takeBackKey(close);
     stage->insert(p.group);
     s.shown = std::move(shown);
     analytics().logEvent("fullbanner-impression");

@@ -145,7 +145,8 @@ void open(const std::string& requested) {
                                      .height = screenHeight() - kTitleBarHeight,
                                      .url = url,
                                      .hasBackground = true,
-                                     .listener = allowAddress});
+                                     .listener = allowAddress,
+                                     .onBackKey = close});
 }
 
 void close() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/runtime/DeferredRelease.h"
+
 namespace qv {
 
 using engine::Value;
@@ -141,6 +143,7 @@ void QVNotification::deregisterMatching(std::string_view name, const std::weak_p
 void QVNotification::notify(std::string_view name, const Values& values) {
     auto* list = state_->find(name);
     if (!list || list->empty()) return;
+    engine::DispatchScope scope;
     // A snapshot: what a callback adds is not called in this walk, what it removes is skipped.
     auto snapshot = *list;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/display/Group.h"
+#include "engine/runtime/DeferredRelease.h"
 
 namespace engine {
 
@@ -96,6 +97,8 @@ void DisplayObject::removeSelf() {
     if (parent_) {
         auto keep = parent_->detach(this);  // keeps this object alive until it is marked
         markRemoved();
+        // A handler still running on it (or on what it holds) finishes before it is freed.
+        releaseAfterDispatch(std::move(keep));
         return;
     }
     markRemoved();

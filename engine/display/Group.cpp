@@ -4,6 +4,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/display/Display.h"
+#include "engine/runtime/DeferredRelease.h"
 
 namespace engine {
 
@@ -47,6 +48,7 @@ bool Group::remove(const DisplayObject* child) {
     auto kept = detach(child);
     if (!kept) return false;
     kept->markRemoved();
+    releaseAfterDispatch(std::move(kept));
     return true;
 }
 

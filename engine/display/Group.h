@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <optional>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/display/DisplayObject.h"
@@ -28,6 +30,23 @@ class Group : public DisplayObject {
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
     std::optional<size_t> indexOf(const DisplayObject* child) const;
 
+    // State that lives exactly as long as the group: a screen's per-visit state belongs to its
+    // view, and handlers reach it through a weak reference, so a change of scene can never free
+    // it under a handler that still runs (the handler's lock keeps it). The state must not hold
+    // the group itself strongly.
+    template <class T>
+    std::shared_ptr<T> own(std::shared_ptr<T> state) {
+        if (state) owned_.emplace_back(&typeid(T), state);
+        return state;
+    }
+    // The state of that type the group owns (the first one); nullptr when none.
+    template <class T>
+    std::shared_ptr<T> owned() const {
+        for (const auto& [type, state] : owned_)
+            if (*type == typeid(T)) return std::static_pointer_cast<T>(state);
+        return nullptr;
+    }
+
     bool isGroup() const override { return true; }
     double width() const override;
     double height() const override;
@@ -45,6 +64,8 @@ class Group : public DisplayObject {
     void moveTo(const DisplayObject* child, size_t index);
 
     std::vector<std::shared_ptr<DisplayObject>> children_;
+    // Declared last, so it goes first: its connections and tweens end while the children live.
+    std::vector<std::pair<const std::type_info*, std::shared_ptr<void>>> owned_;
 };
 
 // The root group: the content area (320 x 480 points by default) at the window's letterbox.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/runtime/DeferredRelease.h"
 #include "engine/runtime/Runtime.h"
 
 namespace engine::input {
@@ -81,6 +82,19 @@ Connection Router::addTouchCapture(const DisplayObjectRef& object, TouchListener
 Connection Router::addKeyListener(KeyListener listener) {
     if (!listener) return {};
     return keyListeners_.add(std::move(listener));
+}
+
+Connection Router::addKeyFilter(KeyListener filter) {
+    if (!filter) return {};
+    return keyFilters_.add(std::move(filter));
+}
+
+Connection takeBackKey(std::function<void()> onRelease) {
+    return router().addKeyFilter([onRelease = std::move(onRelease)](const KeyEvent& e) {
+        if (!e.isBack()) return false;
+        if (e.phase == KeyPhase::up && onRelease) onRelease();
+        return true;
+    });
 }
 
 // --- focus
@@ -176,6 +190,12 @@ HitResult Router::objectsAt(double x, double y) const {
     return hitTest(root_, {x, y}, rules());
 }
 
+bool Router::takesTouches(const DisplayObject& object) const {
+    auto it = listeners_.find(&object);
+    if (it == listeners_.end() || it->second->object.lock().get() != &object) return false;
+    return !it->second->touch.empty() || !it->second->capture.empty();
+}
+
 // --- routing
 
 double Router::stamp(double time) const {
@@ -218,11 +238,13 @@ bool Router::callCaptures(const DisplayObjectRef& primary, TouchEvent& event) {
 }
 
 bool Router::dispatchTouchTo(const DisplayObjectRef& object, TouchEvent event) {
+    DispatchScope scope;
     event.time = stamp(event.time);
     return callTouch(object, event);
 }
 
 bool Router::dispatchTouch(TouchEvent event) {
+    DispatchScope scope;
     event.time = stamp(event.time);
     if (event.isBegan()) {
         // A touch that begins again without having ended starts over.
@@ -330,8 +352,12 @@ void Router::routeTap(const TouchEvent& ended, bool mayHitTest) {
 }
 
 bool Router::dispatchKey(KeyEvent event) {
+    DispatchScope scope;
     event.keyName = normalizeKeyName(event.keyName);
     event.time = stamp(event.time);
+    auto filters = keyFilters_.snapshot();
+    for (auto it = filters.rbegin(); it != filters.rend(); ++it)
+        if (!(*it)->removed && (*it)->fn(event)) return true;
     bool handled = false;
     for (auto& entry : keyListeners_.snapshot()) {
         if (entry->removed) continue;
@@ -373,6 +399,7 @@ void Router::attachToRuntime() {
 void Router::reset() {
     listeners_.clear();
     keyListeners_.clear();
+    keyFilters_.clear();
     defaultBack_ = nullptr;
     touches_.clear();
     hasGlobalFocus_ = false;

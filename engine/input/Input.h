@@ -15,7 +15,9 @@
 //
 // Keys. Every key listener gets every key event; the event counts as handled when one of them
 // answered true. An unhandled release of the "back" key runs the default back action (the
-// platform's: leaving the application).
+// platform's: leaving the application). A key filter hears a key before them, the latest filter
+// first: one that answers true takes the key from the listeners and the default action (a
+// dialog or a page over the whole game takes the back key so).
 //
 // Listeners are held by their handles (Connection) and never called for an object that was
 // removed. Events injected with inject() are routed at the start of the next frame (the
@@ -68,6 +70,7 @@ class Router {
     // outermost capture first; answering true takes the event from them.
     Connection addTouchCapture(const DisplayObjectRef& object, TouchListener listener);
     Connection addKeyListener(KeyListener listener);
+    Connection addKeyFilter(KeyListener filter);
     void setDefaultBackAction(std::function<void()> action) { defaultBack_ = std::move(action); }
 
     // --- focus
@@ -100,6 +103,8 @@ class Router {
     bool dispatchTouchTo(const DisplayObjectRef& object, TouchEvent event);
 
     HitResult objectsAt(double x, double y) const;
+    // Whether touches reach listeners (or captures) of the object itself.
+    bool takesTouches(const DisplayObject& object) const;
     size_t activeTouchCount() const { return touches_.size(); }
     bool isTouchActive(int touchId) const { return touches_.count(touchId) > 0; }
 
@@ -157,7 +162,7 @@ class Router {
     std::shared_ptr<Group> root_;
     std::unordered_map<const DisplayObject*, std::unique_ptr<ObjectListeners>> listeners_;
     size_t addsSincePrune_ = 0;
-    HandlerList<KeyListener> keyListeners_;
+    HandlerList<KeyListener> keyListeners_, keyFilters_;
     std::function<void()> defaultBack_;
 
     std::unordered_map<int, ActiveTouch> touches_;
@@ -187,6 +192,12 @@ inline Connection addTapListener(const DisplayObjectRef& object, TapListener lis
 inline Connection addKeyListener(KeyListener listener) {
     return router().addKeyListener(std::move(listener));
 }
+inline Connection addKeyFilter(KeyListener filter) {
+    return router().addKeyFilter(std::move(filter));
+}
+// A key filter that takes the back key (press and release) while the handle lives; the release
+// runs the action.
+Connection takeBackKey(std::function<void()> onRelease);
 inline void setFocus(const DisplayObjectRef& object, std::optional<int> touchId = std::nullopt) {
     router().setFocus(object, touchId);
 }

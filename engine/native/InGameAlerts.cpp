@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/input/Input.h"
+
 namespace engine::native {
 
 std::unique_ptr<InGameAlerts> InGameAlerts::create(const Params& params) {
@@ -27,12 +29,18 @@ void InGameAlerts::present() {
         if (!alive.expired()) finish({button});
     });
     if (layer_) layer_->dialogs()->insert(view_);
+    // The back key is the alert's while it shows: its release dismisses it with no choice, as a
+    // phone's back key does a dialog, and nothing under it hears the key.
+    backKey_ = input::takeBackKey([this, alive] {
+        if (!alive.expired()) finish({});
+    });
 }
 
 void InGameAlerts::finish(AlertAnswer answer) {
     if (queue_.empty()) return;
     AlertListener listener = std::move(queue_.front().params.listener);
     queue_.pop_front();
+    backKey_.disconnect();
     if (view_) view_->removeSelf();
     view_.reset();
     std::weak_ptr<char> alive = lifetime_;

@@ -1,7 +1,7 @@
 #pragma once
 // Alerts drawn by the game itself (AlertView) in the native layer, above every scene and page:
 // the desktop's and the headless runs' alerts. A tap on a button answers; touches elsewhere on
-// the screen do nothing while an alert shows.
+// the screen do nothing while an alert shows; the back key dismisses it with no button.
 
 #include <deque>
 #include <memory>
@@ -9,6 +9,7 @@
 #include "engine/native/Alert.h"
 #include "engine/native/AlertView.h"
 #include "engine/native/NativeLayer.h"
+#include "engine/runtime/Connection.h"
 
 namespace engine::native {
 
@@ -40,6 +41,7 @@ class InGameAlerts : public Alerts {
     std::shared_ptr<NativeLayer> layer_;
     std::deque<Pending> queue_;
     std::shared_ptr<AlertView> view_;
+    Connection backKey_;
     AlertId next_ = 1;
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();  // callbacks check it is still there
 };

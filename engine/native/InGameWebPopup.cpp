@@ -1,5 +1,7 @@
 #include "engine/native/InGameWebPopup.h"
 
+#include "engine/input/Input.h"
+
 namespace engine::native {
 
 std::unique_ptr<InGameWebPopup> InGameWebPopup::create(const Params& params) {
@@ -21,11 +23,13 @@ void InGameWebPopup::show(const WebPopupParams& p) {
                                  .listener = p.listener,
                                  .fetch = fetch_});
     view_ = view;
+    if (p.onBackKey) backKey_ = input::takeBackKey(p.onBackKey);
     if (layer_) layer_->pages()->insert(view);
     view->load(p.url);
 }
 
 void InGameWebPopup::cancel() {
+    backKey_.disconnect();
     if (!view_) return;
     // The view may be running the listener that cancels it: it keeps itself alive until done.
     auto view = std::move(view_);

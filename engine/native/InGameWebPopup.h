@@ -8,6 +8,7 @@
 #include "engine/native/NativeLayer.h"
 #include "engine/native/WebPopup.h"
 #include "engine/native/WebView.h"
+#include "engine/runtime/Connection.h"
 
 namespace engine::native {
 
@@ -35,6 +36,7 @@ class InGameWebPopup : public WebPopup {
     std::shared_ptr<NativeLayer> layer_;
     Fetch fetch_;
     std::shared_ptr<WebView> view_;
+    Connection backKey_;
 };
 
 }  // namespace engine::native

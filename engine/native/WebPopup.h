@@ -50,6 +50,10 @@ struct WebPopupParams {
     std::string baseFolder{};    // where a local page lies (the temporary folder, as a rule)
     bool hasBackground = true;   // false: the page is transparent where it draws nothing
     AddressListener listener{};  // absent: every address loads
+    // A page over the whole game sets it: while the page shows the back key is the page's alone,
+    // and its release calls this (which closes the page, as a rule). Absent: the back key goes on
+    // to the game (a banner's page).
+    std::function<void()> onBackKey{};
 };
 
 // What a resource loader hands back: the bytes of the address, or why there are none (no network:

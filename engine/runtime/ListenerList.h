@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/runtime/Connection.h"
+#include "engine/runtime/DeferredRelease.h"
 #include "engine/runtime/WeakOwner.h"
 
 namespace engine {
@@ -37,6 +38,7 @@ class ListenerList {
     template <typename... Args>
     size_t call(Args&&... args) {
         if (state_->entries.empty()) return 0;
+        DispatchScope scope;
         std::vector<std::shared_ptr<Entry>> snapshot = state_->entries;
         size_t called = 0;
         for (auto& e : snapshot) {

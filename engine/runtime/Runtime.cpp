@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "engine/core/Error.h"
+#include "engine/runtime/DeferredRelease.h"
 
 namespace engine {
 
@@ -106,6 +107,8 @@ void Runtime::step() {
         explicit Depth(int& d) : depth(d) { ++depth; }
         ~Depth() { --depth; }
     } depth(stepDepth_);
+    // What the frame removes is freed when the frame is over.
+    DispatchScope scope;
 
     inputHooks_.call();
     if (exited_) return;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/runtime/DeferredRelease.h"
+
 namespace engine {
 
 namespace {
@@ -98,6 +100,7 @@ void TimerSystem::fireDue(double now) {
         if (t->isRunning() && t->due_ <= now + kSlackMs) due.push_back(t);
     }
     if (due.empty()) return;
+    DispatchScope scope;
     std::sort(due.begin(), due.end(), [](const TimerRef& a, const TimerRef& b) {
         return a->due_ != b->due_ ? a->due_ < b->due_ : a->sequence_ < b->sequence_;
     });

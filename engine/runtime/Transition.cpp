@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/runtime/DeferredRelease.h"
+
 namespace engine {
 
 namespace {
@@ -189,6 +191,7 @@ void TransitionSystem::stepAll(double now) {
     auto& list = core_->transitions;
     std::erase_if(list, [](const TransitionRef& t) { return t->isDone(); });
     if (list.empty()) return;
+    DispatchScope scope;
     // Transitions made by a callback during this walk first step in the next frame.
     std::vector<TransitionRef> snapshot = list;
     for (auto& t : snapshot) t->step(now);

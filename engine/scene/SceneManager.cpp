@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/display/Display.h"
 #include "engine/input/Input.h"
+#include "engine/runtime/DeferredRelease.h"
 #include "engine/runtime/Runtime.h"
 
 namespace engine {
@@ -71,6 +72,11 @@ ScreenRef SceneManager::getScene(const std::string& path) {
     return r.screen;
 }
 
+ScreenRef SceneManager::findScene(const std::string& path) const {
+    auto it = registry_.find(path);
+    return it == registry_.end() ? nullptr : it->second.screen;
+}
+
 ScreenRef SceneManager::require(const std::string& path, const char* function) {
     ScreenRef screen = getScene(path);
     qvAssert(screen != nullptr, std::string("ERROR : SceneManager : ") + function +
@@ -107,6 +113,7 @@ void SceneManager::settle(Group& view) {
 }
 
 bool SceneManager::gotoScene(const std::string& path, const SceneOptions& options) {
+    DispatchScope scope;  // the handlers may end views that a caller still runs on
     if (refuseWhileBusy("gotoScene", path)) return false;
     ScreenRef next = require(path, "gotoScene");
     if (next == current_) {
@@ -180,6 +187,7 @@ std::shared_ptr<Group> SceneManager::closeOverlayAtOnce() {
 }
 
 bool SceneManager::showOverlay(const std::string& path, const SceneOptions& options) {
+    DispatchScope scope;  // the handlers may end views that a caller still runs on
     if (refuseWhileBusy("showOverlay", path)) return false;
     ScreenRef shown = require(path, "showOverlay");
     if (shown == current_ || shown == overlay_) {
@@ -218,6 +226,7 @@ bool SceneManager::showOverlay(const std::string& path, const SceneOptions& opti
 }
 
 bool SceneManager::hideOverlay(const SceneOptions& options) {
+    DispatchScope scope;  // the handlers may end views that a caller still runs on
     if (!overlay_) return false;
     if (refuseWhileBusy("hideOverlay", overlay_->name())) return false;
     busy_ = true;
@@ -244,6 +253,7 @@ bool SceneManager::hideOverlay(const SceneOptions& options) {
 }
 
 void SceneManager::purgeScene(const std::string& path) {
+    DispatchScope scope;  // the handlers may end views that a caller still runs on
     auto it = registry_.find(path);
     if (it == registry_.end() || !it->second.screen) return;
     ScreenRef screen = it->second.screen;

@@ -16,6 +16,11 @@
 //
 // While an effect runs, touches are blocked, and another change (of scene or overlay) requested
 // meanwhile is ignored with one WARNING line. Effects use the runtime's transitions.
+//
+// A handler may end its own scene (a button of an overlay that leaves the scene below): a view
+// destroyed while a dispatch runs is dead at once but freed only when that dispatch returns
+// (DeferredRelease.h), and a screen's per-visit state lives on its view (Group::own), so no
+// handler ever runs on freed state.
 
 #include <functional>
 #include <memory>
@@ -64,6 +69,8 @@ class SceneManager {
     bool hasScene(const std::string& path) const;
     // The scene of that path, made by its factory if need be; nullptr for an unknown path.
     ScreenRef getScene(const std::string& path);
+    // The scene of that path if it has been made; never runs a factory.
+    ScreenRef findScene(const std::string& path) const;
 
     // False when the request was ignored (a change already running, or the scene in front).
     // An unknown path is a misuse: QVError.

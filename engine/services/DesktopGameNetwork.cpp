@@ -230,7 +230,11 @@ void DesktopGameNetwork::showPage(const std::string& name, const std::string& ht
                                  }
                                  // Only the view's own page loads; the page has no other links.
                                  return native::filePathOf(r.url) == path;
-                             }});
+                             },
+                             .onBackKey =
+                                 [this, alive] {
+                                     if (!alive.expired()) closeView();
+                                 }});
 }
 
 void DesktopGameNetwork::closeView() {

@@ -8,6 +8,7 @@
 
 #include "engine/display/Group.h"
 #include "engine/runtime/Connection.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/Screen.h"
 #include "qvlibrary/QVTransitionImproved.h"
 
@@ -23,7 +24,9 @@ class ScreenHandler {
         : fn_(std::move(f)) {}
     template <class F>
     requires std::is_invocable_v<F&, engine::Group&> ScreenHandler(F f)
-        : fn_([f = std::move(f)](engine::Screen& s, const engine::SceneEvent&) mutable { f(*s.view()); }) {}
+        : fn_([f = std::move(f)](engine::Screen& s, const engine::SceneEvent&) mutable {
+              if (s.view()) f(*s.view());
+          }) {}
     template <class F>
     requires std::is_invocable_v<F&> ScreenHandler(F f)
         : fn_([f = std::move(f)](engine::Screen&, const engine::SceneEvent&) mutable { f(); }) {}
@@ -45,6 +48,46 @@ struct ScreenHandlers {
     ScreenHandler overlayOpened{};
     ScreenHandler overlayClosed{};
 };
+
+// A screen's per-visit state: made with the view and owned by it, so that it goes with the view
+// and never earlier. Handlers hold it weakly (and lock it while they run); nothing module-wide
+// points at it.
+template <class Visit>
+std::shared_ptr<Visit> newVisit(engine::Group& view) {
+    return view.own(std::make_shared<Visit>());
+}
+// The state of the visit on screen; nullptr while the screen has no view.
+template <class Visit>
+std::shared_ptr<Visit> visitOf(const engine::Screen& screen) {
+    return screen.view() ? screen.view()->owned<Visit>() : nullptr;
+}
+template <class Visit>
+std::shared_ptr<Visit> visitOf(const char* path) {
+    auto screen = engine::sceneManager().findScene(path);
+    return screen ? visitOf<Visit>(*screen) : nullptr;
+}
+// A scene handler that runs fn on the visit's state, when the view has one.
+template <class Visit, class F>
+ScreenHandler onVisit(F fn) {
+    return ScreenHandler([fn = std::move(fn)](engine::Group& view) mutable {
+        if (auto visit = view.owned<Visit>()) fn(*visit);
+    });
+}
+// A listener (a button's action, a key or event listener) on the visit it was made for: it holds
+// the visit weakly, keeps it while it runs, and does nothing once the visit is gone. fn takes the
+// visit, and the listener's arguments when it asks for them.
+template <class Visit, class F>
+auto withVisit(const std::shared_ptr<Visit>& visit, F fn) {
+    if constexpr (std::is_invocable_v<F&, Visit&>) {
+        return [weak = std::weak_ptr<Visit>(visit), fn = std::move(fn)](const auto&...) mutable {
+            if (auto v = weak.lock()) fn(*v);
+        };
+    } else {
+        return [weak = std::weak_ptr<Visit>(visit), fn = std::move(fn)](const auto&... args) mutable {
+            if (auto v = weak.lock()) fn(*v, args...);
+        };
+    }
+}
 
 // Registers a scene with these handlers under path; nothing happens when the path has one already.
 // With load, the scene is made when first used, load running before (the module's loading).

@@ -20,22 +20,18 @@ namespace {
 constexpr double kCloseFadeMs = 500;
 const engine::Color kCreditsColor{155, 105, 185, 255};
 
+// One visit's state, owned by the view.
 struct View : ScreenCredits::ViewParts {
     std::weak_ptr<engine::Group> view;
     qv::ImprovedTransitionControls transitions;
     engine::Connection backKey, swallowerTouch;
 };
 
-std::unique_ptr<View>& current() {
-    static std::unique_ptr<View> v;
-    return v;
-}
-
 // A transparent layer over the whole overlay that takes every touch; a second call adds nothing.
 void disableUI(View& v) {
     if (v.touchSwallower) return;
     auto view = v.view.lock();
-    if (!view) return;
+    if (!view || !view->isAlive()) return;
     // The whole visible screen, which letterboxing may make larger than the content area.
     v.touchSwallower = engine::Rect::create({.x = qv::screenLeft(),
                                              .y = qv::screenTop(),
@@ -74,8 +70,7 @@ std::shared_ptr<engine::Image> logo(engine::Group& view, const std::shared_ptr<e
 }
 
 void build(engine::Group& view) {
-    auto& v = current();
-    v = std::make_unique<View>();
+    auto v = newVisit<View>(view);
     v->view = std::static_pointer_cast<engine::Group>(view.self());
 
     v->background = MenuDecor::addBackground(view);
@@ -100,41 +95,32 @@ void build(engine::Group& view) {
                .overImage = "bt_blue_pressed",
                .label = "BACK",
                .labelColor = {engine::Color{0, 0, 0, 255}, engine::Color{136, 204, 255, 255}},
-               .onRelease =
-                   [](const engine::widget::ButtonEvent&) {
-                       if (auto& view = current()) backButtonEvent(*view);
-                   },
+               .onRelease = withVisit(v, backButtonEvent),
                .x = qv::screenLeft() + 50,
                .y = qv::screenBottom() - 43,
                .yOffset = 0});
     scaleLoop(v->transitions, v->back, 1000, 0.95, 1);
 }
 
-void entered() {
-    auto& v = current();
-    if (!v) return;
-    v->backKey = onBackKeyRelease([] {
-        if (auto& view = current()) backButtonEvent(*view);
-    });
+void entered(engine::Group& view) {
+    auto v = view.owned<View>();
+    if (v) v->backKey = onBackKeyRelease(withVisit(v, backButtonEvent));
 }
 
-void willExit() {
-    auto& v = current();
-    if (!v) return;
-    v->transitions.cancelAllTransitions();
-    v->backKey.disconnect();
+void willExit(View& v) {
+    v.transitions.cancelAllTransitions();
+    v.backKey.disconnect();
 }
 
 }  // namespace
 
 const ScreenCredits::ViewParts* ScreenCredits::parts() {
-    return current().get();
+    return visitOf<View>(creditsScreenModule).get();
 }
 
 void registerScreenCredits() {
-    registerScreen(
-        creditsScreenModule,
-        {.created = build, .entered = entered, .willExit = willExit, .destroyed = [] { current().reset(); }});
+    registerScreen(creditsScreenModule,
+                   {.created = build, .entered = entered, .willExit = onVisit<View>(willExit)});
 }
 
 }  // namespace game

@@ -135,6 +135,7 @@ class Game : public engine::Group {
     bool finished_ = false;
     bool paused_ = false;
     std::vector<FrameCallback> queue_;
+    std::vector<std::weak_ptr<engine::Group>> popups_;  // the points rising over joins
     engine::Connection frame_, clock_;
     std::vector<engine::Connection> notifications_;
     qv::TimerControls timers_;

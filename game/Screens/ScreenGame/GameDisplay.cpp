@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/Random.h"
 #include "engine/display/Text.h"
@@ -172,6 +173,8 @@ void Game::makePointsAnimation(double points, double bonusTime, const Block& las
     popup->x = here.x;
     popup->y = here.y;
     insert(popup);
+    std::erase_if(popups_, [](const auto& p) { return p.expired(); });
+    popups_.push_back(popup);
 
     popup->xScale = popup->yScale = 0.01;
     std::weak_ptr<Game> weak = weakSelf();
@@ -219,9 +222,16 @@ void Game::resume() {
 void Game::restart() {
     stopListening();
     // A restart is a new game: an end already under way (goals met, or time up) is called off and
-    // the board takes touches again.
+    // the board takes touches again. Work queued for the next frame belonged to the old game: a
+    // bonus would reach the new clock.
     timers_.stopTimer(kDispatchGameOverTimer);
-    if (finished_) scaleLoop(border, 1000, 1, 1.1);  // finishing stopped the breathing
+    queue_.clear();
+    if (finished_) {
+        scaleLoop(border, 1000, 1, 1.1);  // finishing stopped the breathing
+        // and the points, which would stay frozen over the new board
+        for (const auto& weak : std::exchange(popups_, {}))
+            if (auto popup = weak.lock()) popup->removeSelf();
+    }
     finished_ = false;
     resetVariables();
     grid->clear();

@@ -711,11 +711,14 @@ void Grid::clear() {
 void Grid::clearNow() {
     timers_.stopAllTimers();
     tweens_.cancelAllTransitions();
-    // Blocks in flight are off the board already; their flights no longer end, so they go now.
-    for (auto& [key, move] : moves_) {
-        if (!move.flight) continue;
-        move.block->stop();
-        move.block->removeSelf();
+    // Blocks off the board already (flying to a join, shrinking away) would never end now: their
+    // flights are cancelled, and a finished game stopped their shrinking. They go at once, so that
+    // none stays frozen under the new board.
+    for (const auto& child : std::vector<engine::DisplayObjectRef>(children())) {
+        auto block = std::dynamic_pointer_cast<Block>(child);
+        if (!block || holds(*block)) continue;
+        block->stop();
+        block->removeSelf();
     }
     moves_.clear();
     outstanding_ = 0;

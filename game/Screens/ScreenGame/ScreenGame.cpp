@@ -1,12 +1,16 @@
 #include "game/Screens/ScreenGame/ScreenGame.h"
 
+#include <vector>
+
 #include "engine/core/Log.h"
+#include "engine/runtime/Connection.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "game/Constants.h"
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenGame/GameConfiguration.h"
 #include "game/Screens/ScreenGame/GameShared.h"
+#include "game/Screens/ScreenSupport.h"
 #include "qvlibrary/QVNotification.h"
 #include "qvlibrary/QVSettingsFile.h"
 #include "qvlibrary/QVTimer.h"
@@ -19,7 +23,74 @@ constexpr const char* kGameOverFields[] = {
     "gameMode", "score",    "levelBonus",  "totalScore",          "highScore",
     "time",     "maxCombo", "totalBlocks", "blockTypeStatistics", "joinStatistics"};
 
+void listenToLifecycle(ScreenGame::Visit& visit);
+
 }  // namespace
+
+struct ScreenGame::Visit : std::enable_shared_from_this<Visit> {
+    std::shared_ptr<Hud> hud;
+    std::shared_ptr<Game> game;
+    bool playing = false;  // from sceneEntered until sceneWillExit
+    engine::Connection lifecycle;
+    std::vector<engine::Connection> handlers;
+};
+
+namespace {
+
+// While the scene is in front without an overlay, a suspend or an exit pauses the game.
+void listenToLifecycle(ScreenGame::Visit& visit) {
+    if (visit.lifecycle.connected()) return;
+    visit.lifecycle = engine::runtime().addEventListener(
+        "system", [weak = visit.weak_from_this()](const engine::Table& event) {
+            const std::string type = event.text("type");
+            if (type != "applicationSuspend" && type != "applicationExit") return;
+            auto v = weak.lock();
+            if (v && v->hud) v->hud->pauseGame();
+        });
+}
+
+// A scene that is not registered would be a misuse that throws inside a timer; the game stays
+// where it is instead, with a warning.
+bool known(const char* path) {
+    if (engine::sceneManager().hasScene(path)) return true;
+    engine::log::warning(std::string("WARNING : ScreenGame : scene not found - ") + path);
+    return false;
+}
+
+void gameOver(const engine::ValueList& values) {
+    if (!known(gameOverScreenModule)) return;
+    engine::sceneManager().gotoScene(
+        gameOverScreenModule,
+        {.effect = "crossFade", .time = kGameOverEffectMs, .params = ScreenGame::gameOverParameters(values)});
+}
+
+void exitGame(const ScreenGame::Visit& visit) {
+    const bool levels = visit.game && visit.game->mode == kGameModeLevels;
+    const char* destination = levels ? levelSelectionScreenModule : lobbyScreenModule;
+    if (!known(destination)) return;
+    engine::sceneManager().gotoScene(destination, {.effect = "crossFade", .time = kExitEffectMs});
+}
+
+}  // namespace
+
+std::shared_ptr<ScreenGame::Visit> ScreenGame::visit() const {
+    return visitOf<Visit>(*this);
+}
+
+std::shared_ptr<Hud> ScreenGame::hud() const {
+    auto v = visit();
+    return v ? v->hud : nullptr;
+}
+
+std::shared_ptr<Game> ScreenGame::game() const {
+    auto v = visit();
+    return v ? v->game : nullptr;
+}
+
+bool ScreenGame::listensToLifecycle() const {
+    auto v = visit();
+    return v && v->lifecycle.connected();
+}
 
 std::shared_ptr<ScreenGame> ScreenGame::create() {
     return std::shared_ptr<ScreenGame>(new ScreenGame());
@@ -44,86 +115,48 @@ void ScreenGame::sceneCreated(const engine::SceneEvent&) {
     countPlay();
 
     const GameConfiguration& configuration = GameConfiguration::create();
+    auto v = newVisit<Visit>(*view());
     // The display first, so that it hears what the controller sends while it sets itself up.
-    hud_ = Hud::create(configuration);
-    game_ = Game::create(configuration);
-    view()->insert(game_);
-    view()->insert(hud_);
+    v->hud = Hud::create(configuration);
+    v->game = Game::create(configuration);
+    view()->insert(v->game);
+    view()->insert(v->hud);
 }
 
 void ScreenGame::sceneEntered(const engine::SceneEvent&) {
+    auto v = visit();
+    if (!v) return;
     logAnalyticsEvent("startGame");
-    playing_ = true;
-    listenToLifecycle();
-    std::weak_ptr<ScreenGame> weak = std::static_pointer_cast<ScreenGame>(shared_from_this());
+    v->playing = true;
+    listenToLifecycle(*v);
     auto& centre = qv::QVNotification::shared();
-    handlers_.push_back(centre.registerCallback(kGameOverNotification,
-                                                [weak](qv::QVNotification&, const engine::ValueList& values) {
-                                                    if (auto screen = weak.lock()) screen->gameOver(values);
-                                                }));
-    handlers_.push_back(
-        centre.registerCallback(kExitGameNotification, [weak](qv::QVNotification&, const auto&) {
-            if (auto screen = weak.lock()) screen->exitGame();
-        }));
-}
-
-void ScreenGame::listenToLifecycle() {
-    if (lifecycle_.connected()) return;
-    std::weak_ptr<ScreenGame> weak = std::static_pointer_cast<ScreenGame>(shared_from_this());
-    lifecycle_ = engine::runtime().addEventListener("system", [weak](const engine::Table& event) {
-        const std::string type = event.text("type");
-        if (type != "applicationSuspend" && type != "applicationExit") return;
-        auto screen = weak.lock();
-        if (screen && screen->hud_) screen->hud_->pauseGame();
-    });
+    v->handlers.push_back(centre.registerCallback(
+        kGameOverNotification,
+        [](qv::QVNotification&, const engine::ValueList& values) { gameOver(values); }));
+    v->handlers.push_back(
+        centre.registerCallback(kExitGameNotification, withVisit(v, [](Visit& visit) { exitGame(visit); })));
 }
 
 void ScreenGame::sceneWillExit(const engine::SceneEvent&) {
-    playing_ = false;
+    auto v = visit();
+    if (!v) return;
+    v->playing = false;
     qv::QVTimer::cancelAll();
-    lifecycle_.disconnect();
-    handlers_.clear();
-    if (game_) {
-        game_->finish(true);
-        game_->removeEventListeners();
+    v->lifecycle.disconnect();
+    v->handlers.clear();
+    if (v->game) {
+        v->game->finish(true);
+        v->game->removeEventListeners();
     }
-    if (hud_) hud_->removeEventListeners();
-}
-
-void ScreenGame::sceneDestroyed(const engine::SceneEvent&) {
-    // The view goes with everything in it; the next visit builds a new game.
-    hud_.reset();
-    game_.reset();
+    if (v->hud) v->hud->removeEventListeners();
 }
 
 void ScreenGame::overlayOpened(const engine::SceneEvent&) {
-    lifecycle_.disconnect();
+    if (auto v = visit()) v->lifecycle.disconnect();
 }
 
 void ScreenGame::overlayClosed(const engine::SceneEvent&) {
-    if (playing_) listenToLifecycle();
-}
-
-// A scene that is not registered would be a misuse that throws inside a timer; the game stays
-// where it is instead, with a warning.
-static bool known(const char* path) {
-    if (engine::sceneManager().hasScene(path)) return true;
-    engine::log::warning(std::string("WARNING : ScreenGame : scene not found - ") + path);
-    return false;
-}
-
-void ScreenGame::gameOver(const engine::ValueList& values) {
-    if (!known(gameOverScreenModule)) return;
-    engine::sceneManager().gotoScene(
-        gameOverScreenModule,
-        {.effect = "crossFade", .time = kGameOverEffectMs, .params = gameOverParameters(values)});
-}
-
-void ScreenGame::exitGame() {
-    const bool levels = game_ && game_->mode == kGameModeLevels;
-    if (!known(levels ? levelSelectionScreenModule : lobbyScreenModule)) return;
-    engine::sceneManager().gotoScene(levels ? levelSelectionScreenModule : lobbyScreenModule,
-                                     {.effect = "crossFade", .time = kExitEffectMs});
+    if (auto v = visit(); v && v->playing) listenToLifecycle(*v);
 }
 
 void registerGameScene() {

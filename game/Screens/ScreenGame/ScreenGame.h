@@ -7,10 +7,8 @@
 //   blockTypeStatistics (block type -> count) and joinStatistics (never sent).
 
 #include <memory>
-#include <vector>
 
 #include "engine/core/Value.h"
-#include "engine/runtime/Connection.h"
 #include "engine/scene/Screen.h"
 #include "game/Screens/ScreenGame/Game.h"
 #include "game/Screens/ScreenGame/Hud.h"
@@ -28,7 +26,6 @@ class ScreenGame : public engine::Screen {
     void sceneCreated(const engine::SceneEvent& e) override;
     void sceneEntered(const engine::SceneEvent& e) override;
     void sceneWillExit(const engine::SceneEvent& e) override;
-    void sceneDestroyed(const engine::SceneEvent& e) override;
     void overlayOpened(const engine::SceneEvent& e) override;
     void overlayClosed(const engine::SceneEvent& e) override;
 
@@ -37,21 +34,17 @@ class ScreenGame : public engine::Screen {
     // The game-over parameters for the values of "kGameOverNotification", in its order.
     static engine::Table gameOverParameters(const engine::ValueList& values);
 
-    const std::shared_ptr<Hud>& hud() const { return hud_; }
-    const std::shared_ptr<Game>& game() const { return game_; }
-    bool listensToLifecycle() const { return lifecycle_.connected(); }
+    // The display and the controller of the game at hand; nullptr while the scene has no view.
+    std::shared_ptr<Hud> hud() const;
+    std::shared_ptr<Game> game() const;
+    bool listensToLifecycle() const;
+
+    // One visit: the game at hand and what the scene listens to for it, owned by the view.
+    struct Visit;
 
   private:
     ScreenGame() = default;
-    void listenToLifecycle();
-    void gameOver(const engine::ValueList& values);
-    void exitGame();
-
-    std::shared_ptr<Hud> hud_;
-    std::shared_ptr<Game> game_;
-    bool playing_ = false;  // from sceneEntered until sceneWillExit
-    engine::Connection lifecycle_;
-    std::vector<engine::Connection> handlers_;
+    std::shared_ptr<Visit> visit() const;
 };
 
 // Registers the game scene with the scene manager under gameScreenModule.

@@ -113,16 +113,12 @@ void playClick() {
     qv::QVAudio::shared().playSound(kButtonSound1);
 }
 
+// One visit's state, owned by the view.
 struct View : SG::ViewParts {
     std::weak_ptr<engine::Group> view;
     qv::ImprovedTransitionControls transitions;
     engine::Connection levelListener, backKey;
 };
-
-std::unique_ptr<View>& current() {
-    static std::unique_ptr<View> v;
-    return v;
-}
 
 std::optional<Table> currentLevel() {
     auto manager = gameLevelsManager();
@@ -191,12 +187,6 @@ void levelManagerEvent(View& v, const Table& event) {
     }
 }
 
-engine::widget::ButtonCallback action(void (*fn)(View&)) {
-    return [fn](const ButtonEvent&) {
-        if (auto& v = current()) fn(*v);
-    };
-}
-
 // --- building
 
 std::shared_ptr<engine::Text> text(const std::string& s, double size, Color color, ReferencePoint rp,
@@ -211,8 +201,7 @@ std::shared_ptr<engine::Text> text(const std::string& s, double size, Color colo
 }
 
 void build(engine::Group& view, const Table& rawParams) {
-    auto& v = current();
-    v = std::make_unique<View>();
+    auto v = newVisit<View>(view);
     v->view = std::static_pointer_cast<engine::Group>(view.self());
     v->params = SG::withDefaults(rawParams);
     const Table& params = v->params;
@@ -278,7 +267,7 @@ void build(engine::Group& view, const Table& rawParams) {
 
     const Color dark{0, 20, 20, 255};
     auto button = [&](Style::ButtonParams p, void (*fn)(View&), double a, double b) {
-        p.onRelease = action(fn);
+        p.onRelease = withVisit(v, fn);
         auto made = Style::addButton(view, p);
         scaleLoop(v->transitions, made, 1000, a, b);
         return made;
@@ -334,8 +323,8 @@ void build(engine::Group& view, const Table& rawParams) {
                      backButtonEvent, 0.95, 1);
 }
 
-void entered(const Table& rawParams) {
-    auto& v = current();
+void entered(engine::Group& view, const Table& rawParams) {
+    auto v = view.owned<View>();
     if (!v) return;
     v->params = SG::withDefaults(rawParams);
     const Table& params = v->params;
@@ -349,15 +338,10 @@ void entered(const Table& rawParams) {
         unavailable("logEvent", "rating");
 
     // Listening first: every "level" event of this game's experience must reach the bar.
-    v->levelListener = engine::runtime().events().addEventListener(kLevelEvent, [](const Table& event) {
-        if (auto& view = current()) levelManagerEvent(*view, event);
-    });
+    v->levelListener = engine::runtime().events().addEventListener(
+        kLevelEvent, withVisit(v, [](View& view, const Table& event) { levelManagerEvent(view, event); }));
     // Only the release is this screen's; the press goes on below.
-    v->backKey = onBackKeyRelease(
-        [] {
-            if (auto& view = current()) backButtonEvent(*view);
-        },
-        BackKeyDown::pass);
+    v->backKey = onBackKeyRelease(withVisit(v, backButtonEvent), BackKeyDown::pass);
 
     const double total = finite(params.get("totalScore"));
     LevelManager::increaseExperience(total);
@@ -373,14 +357,12 @@ void entered(const Table& rawParams) {
     postAchievement(kLevelUpEvent, static_cast<double>(LevelManager::getCurrentLevel()));
 }
 
-void willExit() {
-    auto& v = current();
-    if (!v) return;
-    if (v->levelIndicator) v->levelIndicator->stop();
-    if (v->overlay) v->overlay->stop();
-    v->transitions.cancelAllTransitions();
-    v->levelListener.disconnect();
-    v->backKey.disconnect();
+void willExit(View& v) {
+    if (v.levelIndicator) v.levelIndicator->stop();
+    if (v.overlay) v.overlay->stop();
+    v.transitions.cancelAllTransitions();
+    v.levelListener.disconnect();
+    v.backKey.disconnect();
 }
 
 }  // namespace
@@ -512,16 +494,18 @@ std::shared_ptr<engine::Text> SG::StatsPanel::valueText(const std::string& capti
 }
 
 const SG::ViewParts* SG::parts() {
-    return current().get();
+    return visitOf<View>(gameOverScreenModule).get();
 }
 
 void registerScreenGameOver() {
     registerScreen(
         gameOverScreenModule,
         {.created = [](engine::Screen& s, const engine::SceneEvent& e) { build(*s.view(), e.params); },
-         .entered = [](engine::Screen&, const engine::SceneEvent& e) { entered(e.params); },
-         .willExit = willExit,
-         .destroyed = [] { current().reset(); }});
+         .entered =
+             [](engine::Screen& s, const engine::SceneEvent& e) {
+                 if (s.view()) entered(*s.view(), e.params);
+             },
+         .willExit = onVisit<View>(willExit)});
 }
 
 }  // namespace game

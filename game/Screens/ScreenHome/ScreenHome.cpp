@@ -30,15 +30,11 @@ namespace {
 
 constexpr double kOpenFadeMs = 400;
 
+// One visit's state, owned by the view.
 struct View : ScreenHome::ViewParts {
     qv::ImprovedTransitionControls transitions;
     engine::Connection backKey;
 };
-
-std::unique_ptr<View>& current() {
-    static std::unique_ptr<View> v;
-    return v;
-}
 
 void logEvent(const std::string& event) {
     qv::analytics().logEvent(event);
@@ -105,12 +101,6 @@ void giveBackKey(View& v) {
     installCaptureBackKey();
 }
 
-engine::widget::ButtonCallback action(void (*fn)()) {
-    return [fn](const engine::widget::ButtonEvent&) {
-        if (current()) fn();
-    };
-}
-
 void buildLogo(View& v, engine::Group& view) {
     auto logo = engine::Group::create();
     logo->x = qv::centerX();
@@ -137,8 +127,7 @@ void buildLogo(View& v, engine::Group& view) {
 }
 
 void build(engine::Group& view) {
-    auto& v = current();
-    v = std::make_unique<View>();
+    auto v = newVisit<View>(view);
 
     v->background = MenuDecor::addBackground(view);
     v->border = MenuDecor::addCornerBorder(view, v->transitions);
@@ -149,7 +138,7 @@ void build(engine::Group& view) {
         auto bt = Style::addButton(view, {.id = id,
                                           .defaultImage = std::string("bt_") + frame + "_notpressed",
                                           .overImage = std::string("bt_") + frame + "_pressed",
-                                          .onRelease = action(fn),
+                                          .onRelease = withVisit(v, [fn](View&) { fn(); }),
                                           .x = x,
                                           .y = y});
         scaleLoop(v->transitions, bt, 1000, a, b);
@@ -184,40 +173,33 @@ std::string ScreenHome::gamesPageAddress() {
 }
 
 const ScreenHome::ViewParts* ScreenHome::parts() {
-    return current().get();
+    return visitOf<View>(homeScreenModule).get();
 }
 
 void registerScreenHome() {
     registerScreen(homeScreenModule,
                    {.created = build,
                     .entered =
-                        [] {
+                        [](engine::Group& view) {
                             // Back from the game modes the music is still playing: asking again would fail.
                             auto& audio = qv::QVAudio::shared();
                             if (audio.channelsOf(kBGMGame).empty()) audio.playSound(kBGMGame, 0.3);
-                            if (auto& v = current()) takeBackKey(*v);
+                            if (auto v = view.owned<View>()) takeBackKey(*v);
                             if (auto banner = homeBanner()) {
                                 qv::QVAds::setPosition(banner->number("x"), banner->number("y", 430));
                                 qv::QVAds::show();
                             }
                         },
                     .willExit =
-                        [] {
-                            if (auto& v = current()) {
+                        [](engine::Group& view) {
+                            if (auto v = view.owned<View>()) {
                                 v->transitions.cancelAllTransitions();
                                 giveBackKey(*v);
                             }
                             if (homeBanner()) qv::QVAds::hide();
                         },
-                    .destroyed = [] { current().reset(); },
-                    .overlayOpened =
-                        [] {
-                            if (auto& v = current()) giveBackKey(*v);
-                        },
-                    .overlayClosed =
-                        [] {
-                            if (auto& v = current()) takeBackKey(*v);
-                        }},
+                    .overlayOpened = onVisit<View>(giveBackKey),
+                    .overlayClosed = onVisit<View>(takeBackKey)},
                    [] { qv::QVAudio::shared().loadSoundGroup(kGeneralSoundGroup); });
 }
 

@@ -59,45 +59,35 @@ struct Page {
     PageStyle style{};
 };
 
-// What one visit holds beyond its display objects.
-struct Visit {
-    std::unique_ptr<qv::ImprovedTransitionControls> tweens;
+// One visit's state, owned by the view.
+struct Visit : std::enable_shared_from_this<Visit> {
+    ScreenLevelSelection::Parts parts;
+    qv::ImprovedTransitionControls tweens;
     engine::Connection backKey;
     std::vector<engine::Connection> pageTouches;
     std::shared_ptr<engine::ImageSheet> sheet;
     qv::SheetInfoRef sheetInfo;
 };
 
-Visit& visit() {
-    static Visit v;
-    return v;
-}
-
-ScreenLevelSelection::Parts& mutableParts() {
-    static ScreenLevelSelection::Parts p;
-    return p;
-}
-
 void playSound(const char* title, double volume = 1) {
     qv::QVAudio::shared().playSound(title, volume);
 }
 
-void hold(const qv::TweenRef& tween) {
-    if (tween && visit().tweens) visit().tweens->startTransition(tween);
-}
-
 // Breathing, held by this visit's tweens.
-void breathe(const engine::DisplayObjectRef& object, double time, double a, double b) {
-    if (visit().tweens) scaleLoop(*visit().tweens, object, time, a, b);
+void breathe(Visit& v, const engine::DisplayObjectRef& object, double time, double a, double b) {
+    scaleLoop(v.tweens, object, time, a, b);
 }
 
-// An endless turn of step degrees every time ms.
-void rotateLoopIncremental(const std::weak_ptr<engine::DisplayObject>& weak, double time, double step) {
+// An endless turn of step degrees every time ms, held by the visit's tweens.
+void rotateLoopIncremental(const std::weak_ptr<Visit>& visit,
+                           const std::weak_ptr<engine::DisplayObject>& weak, double time, double step) {
+    auto v = visit.lock();
     auto object = weak.lock();
-    if (!object || !object->isAlive() || !visit().tweens) return;
-    hold(to(object, {.rotation = object->rotation + step, .time = time, .onComplete = [weak, time, step] {
-                         rotateLoopIncremental(weak, time, step);
-                     }}));
+    if (!v || !object || !object->isAlive()) return;
+    v->tweens.startTransition(to(
+        object, {.rotation = object->rotation + step, .time = time, .onComplete = [visit, weak, time, step] {
+                     rotateLoopIncremental(visit, weak, time, step);
+                 }}));
 }
 
 void backButtonEvent() {
@@ -113,14 +103,14 @@ void levelSelectButtonEvent(int level) {
                                      {.effect = "crossFade", .time = ScreenLevelSelection::kSceneChangeMs});
 }
 
-Style::ButtonParams levelButtonState(const PageItem& item, const PageStyle& style, const std::string& normal,
-                                     const std::string& pressed, Color normalColor, Color pressedColor,
-                                     const std::function<void()>& onRelease) {
+Style::ButtonParams levelButtonState(const Visit& v, const PageItem& item, const PageStyle& style,
+                                     const std::string& normal, const std::string& pressed, Color normalColor,
+                                     Color pressedColor, const std::function<void()>& onRelease) {
     Style::ButtonParams b{.id = "lvl" + std::to_string(item.label),
                           .defaultImage = normal,
                           .overImage = pressed,
-                          .imageSheet = visit().sheet,
-                          .sheetInfo = visit().sheetInfo,
+                          .imageSheet = v.sheet,
+                          .sheetInfo = v.sheetInfo,
                           .label = std::to_string(item.label),
                           .fontSize = style.fontSize,
                           .font = style.font,
@@ -133,16 +123,15 @@ Style::ButtonParams levelButtonState(const PageItem& item, const PageStyle& styl
     return b;
 }
 
-DisplayObjectRef makePage(int number, const Page& page) {
+DisplayObjectRef makePage(Visit& v, int number, const Page& page) {
     const PageStyle& s = page.style;
     auto group = Group::create();
     group->name = "page" + std::to_string(number);
-    if (auto bg = qv::imageFromImageSheet(visit().sheet, visit().sheetInfo, s.backgroundImageName)) {
+    if (auto bg = qv::imageFromImageSheet(v.sheet, v.sheetInfo, s.backgroundImageName)) {
         bg->x = 0, bg->y = 0;
         group->insert(bg);
     }
-    auto [w, h] =
-        qv::imageFromImageSheetSize(visit().sheet, visit().sheetInfo, s.defaultItemBackgroundImageName);
+    auto [w, h] = qv::imageFromImageSheetSize(v.sheet, v.sheetInfo, s.defaultItemBackgroundImageName);
     for (size_t k = 0; k < page.items.size(); ++k) {
         const PageItem& item = page.items[k];
         int column = static_cast<int>(k) % s.columns;
@@ -150,15 +139,15 @@ DisplayObjectRef makePage(int number, const Page& page) {
         auto button = Style::addStateButton(
             *group,
             {.states = {{.state = "default",
-                         .button = levelButtonState(item, s, s.defaultItemBackgroundImageName,
+                         .button = levelButtonState(v, item, s, s.defaultItemBackgroundImageName,
                                                     s.selectedItemBackgroundImageName, s.fontColor,
                                                     s.selectedFontColor, item.defaultOnRelease)},
                         {.state = "selected",
-                         .button = levelButtonState(item, s, s.selectedItemBackgroundImageName,
+                         .button = levelButtonState(v, item, s, s.selectedItemBackgroundImageName,
                                                     s.defaultItemBackgroundImageName, s.selectedFontColor,
                                                     s.fontColor, item.selectedOnRelease)},
                         {.state = "disabled",
-                         .button = levelButtonState(item, s, s.disabledItemBackgroundImageName,
+                         .button = levelButtonState(v, item, s, s.disabledItemBackgroundImageName,
                                                     s.disabledItemBackgroundImageName, s.disabledFontColor,
                                                     s.disabledFontColor, item.disableOnRelease)}},
              .initialState = "default",
@@ -166,18 +155,19 @@ DisplayObjectRef makePage(int number, const Page& page) {
              .y = s.itemInitialY + row * (h + s.itemOffsetY)});
         button->name = "level" + std::to_string(item.label);
         if (item.locked) button->setState("disabled");
-        mutableParts().levelButtons.push_back(button);
+        v.parts.levelButtons.push_back(button);
     }
     // A tap on the page brings it to the front.
     std::weak_ptr<Group> weak = group;
-    visit().pageTouches.push_back(
-        engine::input::addTouchListener(group, [weak](const engine::input::TouchEvent& e) {
+    v.pageTouches.push_back(engine::input::addTouchListener(
+        group, [visit = v.weak_from_this(), weak](const engine::input::TouchEvent& e) {
             if (e.phase == engine::input::TouchPhase::ended)
-                if (auto list = mutableParts().tableView) list->focusOnItem(weak.lock().get());
+                if (auto v = visit.lock(); v && v->parts.tableView)
+                    v->parts.tableView->focusOnItem(weak.lock().get());
             return true;
         }));
     group->setReferencePoint(engine::ReferencePoint::center);
-    breathe(group, 1000, 0.98, 1.03);
+    breathe(v, group, 1000, 0.98, 1.03);
     return group;
 }
 
@@ -198,7 +188,7 @@ std::vector<Page> makePages() {
     return pages;
 }
 
-std::shared_ptr<engine::Sprite> cornerBlock(Group& view, const char* sequence, double x, double y,
+std::shared_ptr<engine::Sprite> cornerBlock(Visit& v, Group& view, const char* sequence, double x, double y,
                                             double rotation) {
     auto block = SpriteBlock::create();
     if (!block) return nullptr;
@@ -207,16 +197,14 @@ std::shared_ptr<engine::Sprite> cornerBlock(Group& view, const char* sequence, d
     block->x = x, block->y = y;
     block->rotation = rotation;
     view.insert(block);
-    breathe(block, 400, 0.85, 1.05);
+    breathe(v, block, 400, 0.85, 1.05);
     return block;
 }
 
 void build(Group& view) {
-    auto& parts = mutableParts();
-    parts = {};
-    Visit& v = visit();
-    v.tweens = std::make_unique<qv::ImprovedTransitionControls>();
-    v.pageTouches.clear();
+    auto visit = newVisit<Visit>(view);
+    Visit& v = *visit;
+    auto& parts = v.parts;
     std::tie(v.sheet, v.sheetInfo) =
         qv::newImageSheet(std::string(levelSelectionResourcesFolder) + "LevelSelection-sheet.png",
                           std::string(levelSelectionResourcesPath) + "LevelSelection-sheet");
@@ -238,39 +226,40 @@ void build(Group& view) {
     parts.border->x = qv::centerX();
     parts.border->y = qv::screenBottom() - parts.border->height() / 2;
     parts.border->alpha = 0.5;
-    breathe(parts.border, 1000, 1, 1.1);
+    breathe(v, parts.border, 1000, 1, 1.1);
 
     parts.title = Style::addScreenTitle(view, {.title = "SELECT LEVEL", .fontSize = 25});
-    breathe(parts.title, 1000, 0.98, 1.05);
+    breathe(v, parts.title, 1000, 0.98, 1.05);
 
     static const char* const sequences[] = {kRedBlockSelectedSequence,   kOrangeBlockSelectedSequence,
                                             kGreenBlockSelectedSequence, kBlueBlockSelectedSequence,
                                             kAquaBlockSelectedSequence,  kPurpleBlockSelectedSequence};
     int64_t left = engine::random().integer(0, 5), right = left;
     while (right == left) right = engine::random().integer(0, 5);
-    parts.leftBlock = cornerBlock(view, sequences[left], qv::screenLeft() + 35, qv::screenTop() + 35, -10);
-    parts.rightBlock = cornerBlock(view, sequences[right], qv::screenRight() - 35, qv::screenTop() + 35, 10);
+    parts.leftBlock = cornerBlock(v, view, sequences[left], qv::screenLeft() + 35, qv::screenTop() + 35, -10);
+    parts.rightBlock =
+        cornerBlock(v, view, sequences[right], qv::screenRight() - 35, qv::screenTop() + 35, 10);
 
     // The dots first: the list focuses page 1 as it is made, which marks it.
     std::vector<Page> pages = makePages();
-    parts.indicator =
-        PageIndicator::create({.newDefaultIndicator = std::string("pagecounter_notselected"),
-                               .newSelectedIndicator =
-                                   [] {
-                                       DisplayObjectRef dot = qv::imageFromImageSheet(
-                                           visit().sheet, visit().sheetInfo, "pagecounter_selected");
-                                       if (dot) rotateLoopIncremental(dot, 100, 10);
-                                       return dot;
-                                   },
-                               .imageSheet = v.sheet,
-                               .sheetInfo = v.sheetInfo,
-                               .initialPage = 1,
-                               .numberOfPages = static_cast<int>(pages.size())});
+    parts.indicator = PageIndicator::create(
+        {.newDefaultIndicator = std::string("pagecounter_notselected"),
+         .newSelectedIndicator = [weak = v.weak_from_this()]() -> DisplayObjectRef {
+             auto v = weak.lock();
+             if (!v) return nullptr;
+             DisplayObjectRef dot = qv::imageFromImageSheet(v->sheet, v->sheetInfo, "pagecounter_selected");
+             if (dot) rotateLoopIncremental(weak, dot, 100, 10);
+             return dot;
+         },
+         .imageSheet = v.sheet,
+         .sheetInfo = v.sheetInfo,
+         .initialPage = 1,
+         .numberOfPages = static_cast<int>(pages.size())});
     parts.indicator->setReferencePoint(engine::ReferencePoint::center);
     std::weak_ptr<PageIndicator> indicator = parts.indicator;
     parts.tableView = PagedScrollList::create(
         {.count = static_cast<int>(pages.size()),
-         .pageFactory = [&pages](int p) { return makePage(p, pages[static_cast<size_t>(p - 1)]); },
+         .pageFactory = [&pages, &v](int p) { return makePage(v, p, pages[static_cast<size_t>(p - 1)]); },
          .centerX = qv::centerX(),
          .centerY = qv::centerY() - 10,
          .xOffset = 10,
@@ -295,20 +284,21 @@ void build(Group& view) {
                .onRelease = [](const engine::widget::ButtonEvent&) { backButtonEvent(); },
                .x = qv::screenLeft() + 50,
                .y = qv::screenBottom() - 43});
-    breathe(parts.backButton, 1000, 0.95, 1);
+    breathe(v, parts.backButton, 1000, 0.95, 1);
 }
 
-void stop() {
-    Visit& v = visit();
-    if (v.tweens) v.tweens->cancelAllTransitions();
-    if (mutableParts().tableView) mutableParts().tableView->stopMove();
+void stop(Visit& v) {
+    v.tweens.cancelAllTransitions();
+    if (v.parts.tableView) v.parts.tableView->stopMove();
     v.backKey.disconnect();
 }
 
 }  // namespace
 
 const ScreenLevelSelection::Parts& ScreenLevelSelection::parts() {
-    return mutableParts();
+    static const Parts none;
+    auto v = visitOf<Visit>(levelSelectionScreenModule);
+    return v ? v->parts : none;
 }
 
 void registerScreenLevelSelection() {
@@ -319,22 +309,12 @@ void registerScreenLevelSelection() {
                             qv::QVAudio::shared().loadSoundGroup(kGeneralSoundGroup);
                             build(view);
                         },
-                    .entered =
-                        [] {
-                            // Only the release is this screen's; the press goes on below.
-                            visit().backKey = onBackKeyRelease(backButtonEvent, BackKeyDown::pass);
-                        },
-                    .willExit = stop,
-                    .destroyed =
-                        [] {
-                            stop();
-                            Visit& v = visit();
-                            v.tweens.reset();
-                            v.pageTouches.clear();
-                            v.sheet.reset();
-                            v.sheetInfo.reset();
-                            mutableParts() = {};
-                        }});
+                    .entered = onVisit<Visit>([](Visit& v) {
+                        // Only the release is this screen's; the press goes on below.
+                        v.backKey = onBackKeyRelease(backButtonEvent, BackKeyDown::pass);
+                    }),
+                    .willExit = onVisit<Visit>(stop),
+                    .destroyed = onVisit<Visit>(stop)});
 }
 
 }  // namespace game

@@ -28,7 +28,8 @@ namespace {
 constexpr double kTutorialFadeMs = 400;
 constexpr double kBackFadeMs = 500;
 
-struct View : ScreenLobby::ViewParts {
+// One visit's state, owned by the view.
+struct View : ScreenLobby::ViewParts, std::enable_shared_from_this<View> {
     qv::ImprovedTransitionControls transitions;
     engine::Connection backKey;
     engine::Connection pendingChange;  // a change of scene waiting for the one under way
@@ -36,11 +37,6 @@ struct View : ScreenLobby::ViewParts {
     std::shared_ptr<engine::ImageSheet> shopSheet;
     qv::SheetInfoRef shopInfo;
 };
-
-std::unique_ptr<View>& current() {
-    static std::unique_ptr<View> v;
-    return v;
-}
 
 // ---------------------------------------------------------------- cards
 
@@ -59,7 +55,8 @@ struct CardParams {
     std::vector<Style::ButtonParams> buttons{};
 };
 
-engine::DisplayObjectRef makeCard(View& v, const CardParams& p, int index) {
+engine::DisplayObjectRef makeCard(const std::shared_ptr<View>& visit, const CardParams& p, int index) {
+    View& v = *visit;
     auto card = engine::Group::create();
     auto frame = [&](const std::string& name) -> engine::DisplayObjectRef {
         if (name.empty() || !v.shopSheet) return nullptr;
@@ -91,11 +88,11 @@ engine::DisplayObjectRef makeCard(View& v, const CardParams& p, int index) {
     for (const auto& button : p.buttons) Style::addButton(*card, button);
 
     // A tap on the card (a touch the carousel did not take as a drag) brings it to the centre.
-    std::weak_ptr<engine::DisplayObject> weak = card;
+    std::weak_ptr<View> weak = visit;
     v.cardTouches.push_back(
-        engine::input::addTouchListener(card, [index](const engine::input::TouchEvent& e) {
+        engine::input::addTouchListener(card, [weak, index](const engine::input::TouchEvent& e) {
             if (e.phase == engine::input::TouchPhase::ended) {
-                if (auto& view = current(); view && view->tableView) view->tableView->focusOnItem(index);
+                if (auto view = weak.lock(); view && view->tableView) view->tableView->focusOnItem(index);
             }
             return true;
         }));
@@ -105,48 +102,48 @@ engine::DisplayObjectRef makeCard(View& v, const CardParams& p, int index) {
 
 // ---------------------------------------------------------------- starting a mode
 
-void changeScene(const std::string& destination) {
+void changeScene(View& v, const std::string& destination) {
     auto& scenes = engine::sceneManager();
     if (!scenes.isChanging()) {
         scenes.gotoScene(destination, {.effect = "crossFade"});
         return;
     }
     // The tutorial hands over while its own closing runs; a change asked for now would be
-    // ignored, so it waits for that one to end.
-    auto& v = current();
-    if (!v) return;
-    v->pendingChange = engine::runtime().addFrameListener([destination](const engine::Table&) {
-        auto& view = current();
-        if (!view || engine::sceneManager().isChanging()) return;
-        view->pendingChange.disconnect();
-        engine::sceneManager().gotoScene(destination, {.effect = "crossFade"});
-    });
+    // ignored, so it waits for that one to end. The listener belongs to this visit.
+    v.pendingChange =
+        engine::runtime().addFrameListener([weak = v.weak_from_this(), destination](const engine::Table&) {
+            auto view = weak.lock();
+            if (!view || engine::sceneManager().isChanging()) return;
+            view->pendingChange.disconnect();
+            engine::sceneManager().gotoScene(destination, {.effect = "crossFade"});
+        });
 }
 
-void modeGate(const std::string& destination) {
+void modeGate(View& v, const std::string& destination) {
     MenuDecor::playClick();
     auto& settings = qv::QVSettings();
     if (!settings.read("didShowTutorial").truthy()) {
         engine::Table params;
-        params.set("callback", engine::Value::function([destination](const engine::ValueList&) {
-                       // Only while this screen's visit is still the current one.
-                       if (current()) modeGate(destination);
-                       return engine::Value();
-                   }));
+        params.set("callback", engine::Value::function(
+                                   [weak = v.weak_from_this(), destination](const engine::ValueList&) {
+                                       // Only while this screen's visit is still there.
+                                       if (auto view = weak.lock()) modeGate(*view, destination);
+                                       return engine::Value();
+                                   }));
         engine::sceneManager().showOverlay(
             tutorialScreenModule,
             {.effect = "crossFade", .time = kTutorialFadeMs, .params = params, .isModal = true});
         return;
     }
     if (!settings.read("firstPlay").truthy()) settings.write("firstPlay", true);
-    changeScene(destination);
+    changeScene(v, destination);
 }
 
-void startMode(const char* mode, const char* difficulty) {
+void startMode(View& v, const char* mode, const char* difficulty) {
     auto& settings = qv::QVSettings();
     settings.write("currentGameMode", mode);
     settings.write("currentGameDifficulty", difficulty);
-    modeGate(mode == std::string(kGameModeClassic) ? gameScreenModule : levelSelectionScreenModule);
+    modeGate(v, mode == std::string(kGameModeClassic) ? gameScreenModule : levelSelectionScreenModule);
 }
 
 void openTutorial() {
@@ -159,17 +156,10 @@ void backButtonEvent() {
     engine::sceneManager().gotoScene(homeScreenModule, {.effect = "crossFade", .time = kBackFadeMs});
 }
 
-engine::widget::ButtonCallback action(std::function<void()> fn) {
-    return [fn = std::move(fn)](const engine::widget::ButtonEvent&) {
-        if (current()) fn();
-    };
-}
-
 // ---------------------------------------------------------------- the view
 
 void build(engine::Group& view) {
-    auto& v = current();
-    v = std::make_unique<View>();
+    auto v = newVisit<View>(view);
     std::tie(v->shopSheet, v->shopInfo) =
         qv::newImageSheet(std::string(shopSelectionResourcesFolder) + "ShopSelection-sheet.png",
                           std::string(shopSelectionResourcesPath) + "ShopSelection-sheet");
@@ -184,14 +174,14 @@ void build(engine::Group& view) {
 
     const Style::LabelColors cardLabel{engine::Color{0, 20, 20, 255}, engine::Color{255, 235, 130, 255}};
     auto cardButton = [&](const char* id, const char* label, double size, double x,
-                          std::function<void()> fn) {
+                          std::function<void(View&)> fn) {
         return Style::ButtonParams{.id = id,
                                    .defaultImage = "bt_yellow_notpressed",
                                    .overImage = "bt_yellow_pressed",
                                    .label = label,
                                    .fontSize = size,
                                    .labelColor = cardLabel,
-                                   .onRelease = action(std::move(fn)),
+                                   .onRelease = withVisit(v, std::move(fn)),
                                    .x = x,
                                    .y = 140};
     };
@@ -199,18 +189,18 @@ void build(engine::Group& view) {
         {.itemImageName = "classic_icon",
          .title = "CLASSIC",
          .buttons = {cardButton("btNormal", "NORMAL", 18, -55,
-                                [] { startMode(kGameModeClassic, kGameDifficultyMedium); }),
+                                [](View& v) { startMode(v, kGameModeClassic, kGameDifficultyMedium); }),
                      cardButton("btHard", "HARD", 24, 55,
-                                [] { startMode(kGameModeClassic, kGameDifficultyHard); })}},
+                                [](View& v) { startMode(v, kGameModeClassic, kGameDifficultyHard); })}},
         {.itemImageName = "level_icon",
          .title = "LEVELS",
          .buttons = {cardButton("btPlay", "PLAY", 24, 0,
-                                [] { startMode(kGameModeLevels, kGameDifficultyMedium); })}},
+                                [](View& v) { startMode(v, kGameModeLevels, kGameDifficultyMedium); })}},
     };
 
     v->tableView = CardCarousel::create(
         {.count = static_cast<int>(cards.size()),
-         .cardFactory = [&](int i) { return makeCard(*v, cards[static_cast<size_t>(i - 1)], i); },
+         .cardFactory = [&](int i) { return makeCard(v, cards[static_cast<size_t>(i - 1)], i); },
          .gap = 10,
          .onFocus =
              [](int, const std::string& phase) {
@@ -238,7 +228,7 @@ void build(engine::Group& view) {
                .overImage = "bt_blue_pressed",
                .label = "BACK",
                .labelColor = {engine::Color{0, 0, 0, 255}, engine::Color{136, 204, 255, 255}},
-               .onRelease = action(backButtonEvent),
+               .onRelease = withVisit(v, [](View&) { backButtonEvent(); }),
                .x = qv::screenLeft() + 50,
                .y = qv::screenBottom() - 43});
     scaleLoop(v->transitions, v->back, 1000, 0.95, 1);
@@ -255,38 +245,32 @@ void build(engine::Group& view) {
     v->tutorial = Style::addButton(view, {.id = "btTutorial",
                                           .defaultImage = "bt_tutorial_notpressed",
                                           .overImage = "bt_tutorial_pressed",
-                                          .onRelease = action(openTutorial),
+                                          .onRelease = withVisit(v, [](View&) { openTutorial(); }),
                                           .x = qv::screenRight() - 145,
                                           .y = qv::screenBottom() - 43});
     rotateLoop(v->transitions, v->tutorial, 50, 5);
 }
 
-void entered() {
-    auto& v = current();
-    if (!v) return;
-    v->backKey = onBackKeyRelease([] {
-        if (current()) backButtonEvent();
-    });
+void entered(View& v) {
+    v.backKey = onBackKeyRelease(backButtonEvent);
 }
 
-void willExit() {
-    auto& v = current();
-    if (!v) return;
-    v->transitions.cancelAllTransitions();
-    v->backKey.disconnect();
-    v->pendingChange.disconnect();
+void willExit(View& v) {
+    v.transitions.cancelAllTransitions();
+    v.backKey.disconnect();
+    v.pendingChange.disconnect();
 }
 
 }  // namespace
 
 const ScreenLobby::ViewParts* ScreenLobby::parts() {
-    return current().get();
+    return visitOf<View>(lobbyScreenModule).get();
 }
 
 void registerScreenLobby() {
     registerScreen(
         lobbyScreenModule,
-        {.created = build, .entered = entered, .willExit = willExit, .destroyed = [] { current().reset(); }});
+        {.created = build, .entered = onVisit<View>(entered), .willExit = onVisit<View>(willExit)});
 }
 
 }  // namespace game

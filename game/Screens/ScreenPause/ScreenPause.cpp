@@ -24,18 +24,13 @@ constexpr double kCloseFadeMs = 500;
 const engine::Color kLabelColor{0, 20, 20, 255};
 const engine::Color kLabelPressedColor{65, 255, 200, 255};
 
-// One visit's state: built in sceneCreated, dropped when the view goes.
+// One visit's state: built in sceneCreated, owned by the view and gone with it.
 struct View : ScreenPause::ViewParts {
     std::weak_ptr<engine::Group> view;
     qv::ImprovedTransitionControls transitions;
     engine::Connection backKey;
     engine::Connection veilTouch, swallowerTouch;
 };
-
-std::unique_ptr<View>& current() {
-    static std::unique_ptr<View> v;
-    return v;
-}
 
 void playClick() {
     qv::QVAudio::shared().playSound(kButtonSound1);
@@ -45,7 +40,7 @@ void playClick() {
 void disableUI(View& v) {
     if (v.touchSwallower) return;
     auto view = v.view.lock();
-    if (!view) return;
+    if (!view || !view->isAlive()) return;
     // The whole visible screen, which letterboxing may make larger than the content area.
     v.touchSwallower = engine::Rect::create({.x = qv::screenLeft(),
                                              .y = qv::screenTop(),
@@ -71,23 +66,17 @@ void restartButtonEvent(View& v) {
     engine::sceneManager().hideOverlay({.effect = "crossFade", .time = kCloseFadeMs});
 }
 
-// EXIT: the game scene leaves, taking the overlay with it; until then its controls are dead.
+// EXIT: the game scene leaves, taking the overlay with it; until then its controls are dead. The
+// scene changes inside the notification, so the overlay is already closed when disableUI runs:
+// the caller's lock keeps this visit's state, and the dying view takes the swallower harmlessly.
 void backButtonEvent(View& v) {
     playClick();
     qv::QVNotification::shared().notify(kExitGameNotification);
     disableUI(v);
 }
 
-// A control's action, run only while the visit it was made for is still the current one.
-engine::widget::ButtonCallback action(void (*fn)(View&)) {
-    return [fn](const ButtonEvent&) {
-        if (auto& v = current()) fn(*v);
-    };
-}
-
 void build(engine::Group& view) {
-    auto& v = current();
-    v = std::make_unique<View>();
+    auto v = newVisit<View>(view);
     qv::QVAudio::shared().loadSound(kButtonSound1);
     v->view = std::static_pointer_cast<engine::Group>(view.self());
 
@@ -115,7 +104,7 @@ void build(engine::Group& view) {
                                                 .overImage = "bt_aqua_pressed",
                                                 .label = label,
                                                 .labelColor = {kLabelColor, kLabelPressedColor},
-                                                .onRelease = action(fn),
+                                                .onRelease = withVisit(v, fn),
                                                 .x = 0,
                                                 .y = y,
                                                 .yOffset = 0});
@@ -127,34 +116,27 @@ void build(engine::Group& view) {
     v->exit = button("btBack", "EXIT", 80, backButtonEvent);
 }
 
-void entered() {
-    auto& v = current();
+void entered(engine::Group& view) {
+    auto v = view.owned<View>();
     if (!v) return;
     // Only the release is this screen's; the press goes on below.
-    v->backKey = onBackKeyRelease(
-        [] {
-            if (auto& view = current()) backButtonEvent(*view);
-        },
-        BackKeyDown::pass);
+    v->backKey = onBackKeyRelease(withVisit(v, backButtonEvent), BackKeyDown::pass);
 }
 
-void willExit() {
-    auto& v = current();
-    if (!v) return;
-    v->transitions.cancelAllTransitions();
-    v->backKey.disconnect();
+void willExit(View& v) {
+    v.transitions.cancelAllTransitions();
+    v.backKey.disconnect();
 }
 
 }  // namespace
 
 const ScreenPause::ViewParts* ScreenPause::parts() {
-    return current().get();
+    return visitOf<View>(pauseScreenModule).get();
 }
 
 void registerScreenPause() {
-    registerScreen(
-        pauseScreenModule,
-        {.created = build, .entered = entered, .willExit = willExit, .destroyed = [] { current().reset(); }});
+    registerScreen(pauseScreenModule,
+                   {.created = build, .entered = entered, .willExit = onVisit<View>(willExit)});
 }
 
 }  // namespace game

@@ -28,30 +28,22 @@ using engine::Color;
 using engine::Group;
 using Parts = ScreenSettings::Parts;
 
+// One opening's state, owned by the view.
 struct Visit {
-    std::unique_ptr<qv::ImprovedTransitionControls> tweens;
+    Parts parts;
+    qv::ImprovedTransitionControls tweens;
     engine::Connection backKey;
     engine::Connection swallow;
     std::weak_ptr<Group> view;
 };
-
-Visit& visit() {
-    static Visit v;
-    return v;
-}
-
-Parts& mutableParts() {
-    static Parts p;
-    return p;
-}
 
 qv::QVAudio& audio() {
     return qv::QVAudio::shared();
 }
 
 // Breathing, held by this visit's tweens.
-void breathe(const engine::DisplayObjectRef& object, double time, double a, double b) {
-    if (visit().tweens) scaleLoop(*visit().tweens, object, time, a, b);
+void breathe(Visit& v, const engine::DisplayObjectRef& object, double time, double a, double b) {
+    scaleLoop(v.tweens, object, time, a, b);
 }
 
 // Moves the switch to its other state and answers the new state's value.
@@ -62,21 +54,21 @@ bool flip(const std::shared_ptr<qv::QVStateButton::StateButton>& button) {
     return state.isBoolean() && state.asBoolean();
 }
 
-void toggleBGM() {
-    bool on = flip(mutableParts().bgmButton);
+void toggleBGM(Visit& v) {
+    bool on = flip(v.parts.bgmButton);
     audio().setEnableBgm(on);
     audio().playSound(kBGMGame, 0.3);
     audio().playSound(kButtonSound1);
 }
 
-void toggleSFX() {
-    bool on = flip(mutableParts().sfxButton);
+void toggleSFX(Visit& v) {
+    bool on = flip(v.parts.sfxButton);
     audio().setEnableSfx(on);
     audio().playSound(kButtonSound1);
 }
 
-void toggleLocalNotifications() {
-    bool on = flip(mutableParts().localNotificationsButton);
+void toggleLocalNotifications(Visit& v) {
+    bool on = flip(v.parts.localNotificationsButton);
     qv::QVLocalNotifications::setEnableLocalNotifications(on);
     audio().playSound(kButtonSound1);
     if (on)
@@ -86,9 +78,9 @@ void toggleLocalNotifications() {
 }
 
 // Lays a touch swallower over the view so that nothing reacts while it fades out.
-void disableUI() {
-    auto view = visit().view.lock();
-    if (!view || mutableParts().touchSwallower) return;
+void disableUI(Visit& v) {
+    auto view = v.view.lock();
+    if (!view || !view->isAlive() || v.parts.touchSwallower) return;
     auto b = view->contentBounds();
     auto topLeft = view->contentToLocal(b.xMin, b.yMin);
     auto rect = engine::Rect::create({.x = topLeft.x,
@@ -99,27 +91,23 @@ void disableUI() {
                                       .referencePoint = engine::ReferencePoint::topLeft});
     rect->isHitTestable = true;
     view->insert(rect);
-    visit().swallow =
-        engine::input::addTouchListener(rect, [](const engine::input::TouchEvent&) { return true; });
-    mutableParts().touchSwallower = rect;
+    v.swallow = engine::input::addTouchListener(rect, [](const engine::input::TouchEvent&) { return true; });
+    v.parts.touchSwallower = rect;
 }
 
-void backButtonEvent() {
-    disableUI();
+void backButtonEvent(Visit& v) {
+    disableUI(v);
     audio().playSound(kButtonSound1);
     engine::sceneManager().hideOverlay({.effect = "crossFade", .time = ScreenSettings::kCloseMs});
 }
 
-Style::ButtonParams switchState(const char* normal, const char* pressed,
-                                const std::function<void()>& action) {
-    return {.id = normal,
-            .defaultImage = normal,
-            .overImage = pressed,
-            .onRelease = [action](const engine::widget::ButtonEvent&) { action(); }};
+Style::ButtonParams switchState(const std::shared_ptr<Visit>& v, const char* normal, const char* pressed,
+                                void (*action)(Visit&)) {
+    return {.id = normal, .defaultImage = normal, .overImage = pressed, .onRelease = withVisit(v, action)};
 }
 
-std::shared_ptr<Group> addRow(Group& view, const char* caption, double size, double y, bool initial,
-                              const std::function<void()>& action,
+std::shared_ptr<Group> addRow(const std::shared_ptr<Visit>& v, Group& view, const char* caption, double size,
+                              double y, bool initial, void (*action)(Visit&),
                               std::shared_ptr<qv::QVStateButton::StateButton>& button) {
     auto row = Group::create();
     auto text = engine::Text::create({.text = caption,
@@ -128,19 +116,19 @@ std::shared_ptr<Group> addRow(Group& view, const char* caption, double size, dou
                                       .color = Color{215, 145, 255, 255},
                                       .referencePoint = engine::ReferencePoint::topLeft});
     row->insert(text);
-    breathe(text, 1000, 0.95, 1);
+    breathe(*v, text, 1000, 0.95, 1);
 
     auto [w, h] =
         qv::imageFromImageSheetSize(Style::generalSheet(), Style::generalSheetInfo(), "bt_yes_notpressed");
     (void)h;
     button = Style::addStateButton(
         *row,
-        {.states = {{.state = true, .button = switchState("bt_yes_notpressed", "bt_yes_pressed", action)},
-                    {.state = false, .button = switchState("bt_no_notpressed", "bt_no_pressed", action)}},
+        {.states = {{.state = true, .button = switchState(v, "bt_yes_notpressed", "bt_yes_pressed", action)},
+                    {.state = false, .button = switchState(v, "bt_no_notpressed", "bt_no_pressed", action)}},
          .initialState = initial,
          .x = 200 - w / 2,
          .y = text->height() / 2 + 2});
-    breathe(button, 1000, 0.95, 1);
+    breathe(*v, button, 1000, 0.95, 1);
 
     row->setReferencePoint(engine::ReferencePoint::center);
     row->x = qv::centerX() - qv::screenLeft();
@@ -150,10 +138,9 @@ std::shared_ptr<Group> addRow(Group& view, const char* caption, double size, dou
 }
 
 void build(Group& view) {
-    Parts& parts = mutableParts();
-    parts = {};
-    visit().tweens = std::make_unique<qv::ImprovedTransitionControls>();
-    visit().view = std::static_pointer_cast<Group>(view.self());
+    auto v = newVisit<Visit>(view);
+    Parts& parts = v->parts;
+    v->view = std::static_pointer_cast<Group>(view.self());
     audio().loadSoundGroup(kGeneralSoundGroup);
 
     auto bg = Style::newTiledImage({.imageName = std::string(generalResourcesFolder) + "back_tile.png",
@@ -172,16 +159,16 @@ void build(Group& view) {
     border->x = qv::centerX();
     border->y = qv::screenBottom() - border->height() / 2;
     border->alpha = 0.5;
-    breathe(border, 1000, 1, 1.1);
+    breathe(*v, border, 1000, 1, 1.1);
 
-    breathe(Style::addScreenTitle(view, {.title = "OPTIONS"}), 1000, 0.98, 1.05);
+    breathe(*v, Style::addScreenTitle(view, {.title = "OPTIONS"}), 1000, 0.98, 1.05);
 
     static const char* const sequences[] = {kRedBlockSelectedSequence,   kOrangeBlockSelectedSequence,
                                             kGreenBlockSelectedSequence, kBlueBlockSelectedSequence,
                                             kAquaBlockSelectedSequence,  kPurpleBlockSelectedSequence};
     int64_t left = engine::random().integer(0, 5), right = left;
     while (right == left) right = engine::random().integer(0, 5);
-    auto corner = [&view](const char* sequence, double x, double rotation) {
+    auto corner = [&view, &v](const char* sequence, double x, double rotation) {
         auto block = SpriteBlock::create();
         if (!block) return;
         block->setSequence(sequence);
@@ -189,7 +176,7 @@ void build(Group& view) {
         block->x = x, block->y = qv::screenTop() + 35;
         block->rotation = rotation;
         view.insert(block);
-        breathe(block, 400, 1.05, 0.85);
+        breathe(*v, block, 400, 1.05, 0.85);
     };
     corner(sequences[left], qv::screenLeft() + 35, -10);
     corner(sequences[right], qv::screenRight() - 35, 10);
@@ -200,46 +187,40 @@ void build(Group& view) {
                .overImage = "bt_blue_pressed",
                .label = "BACK",
                .labelColor = {.defaultColor = Color{0, 0, 0, 255}, .over = Color{136, 204, 255, 255}},
-               .onRelease = [](const engine::widget::ButtonEvent&) { backButtonEvent(); },
+               .onRelease = withVisit(v, backButtonEvent),
                .x = qv::screenLeft() + 50,
                .y = qv::screenBottom() - 43,
                .yOffset = 0});
-    breathe(parts.backButton, 1000, 0.95, 1);
+    breathe(*v, parts.backButton, 1000, 0.95, 1);
 
-    parts.rows[0] = addRow(view, "MUSIC:", 25, 120, audio().getEnableBgm(), toggleBGM, parts.bgmButton);
-    parts.rows[1] = addRow(view, "SOUND:", 25, 195, audio().getEnableSfx(), toggleSFX, parts.sfxButton);
-    parts.rows[2] = addRow(view, "ALERTS:", 23, 270, qv::QVLocalNotifications::getEnableLocalNotifications(),
+    parts.rows[0] = addRow(v, view, "MUSIC:", 25, 120, audio().getEnableBgm(), toggleBGM, parts.bgmButton);
+    parts.rows[1] = addRow(v, view, "SOUND:", 25, 195, audio().getEnableSfx(), toggleSFX, parts.sfxButton);
+    parts.rows[2] = addRow(v, view, "ALERTS:", 23, 270, qv::QVLocalNotifications::getEnableLocalNotifications(),
                            toggleLocalNotifications, parts.localNotificationsButton);
 }
 
-void stop() {
-    if (visit().tweens) visit().tweens->cancelAllTransitions();
-    visit().backKey.disconnect();
+void entered(Group& view) {
+    // Only the release is this screen's; the press goes on below.
+    if (auto v = view.owned<Visit>())
+        v->backKey = onBackKeyRelease(withVisit(v, backButtonEvent), BackKeyDown::pass);
+}
+
+void stop(Visit& v) {
+    v.tweens.cancelAllTransitions();
+    v.backKey.disconnect();
 }
 
 }  // namespace
 
 const Parts& ScreenSettings::parts() {
-    return mutableParts();
+    static const Parts none;
+    auto v = visitOf<Visit>(settingsScreenModule);
+    return v ? v->parts : none;
 }
 
 void registerScreenSettings() {
-    registerScreen(settingsScreenModule, {.created = build,
-                                          .entered =
-                                              [] {
-                                                  // Only the release is this screen's; the press goes on
-                                                  // below.
-                                                  visit().backKey =
-                                                      onBackKeyRelease(backButtonEvent, BackKeyDown::pass);
-                                              },
-                                          .willExit = stop,
-                                          .destroyed =
-                                              [] {
-                                                  stop();
-                                                  visit().tweens.reset();
-                                                  visit().swallow.disconnect();
-                                                  mutableParts() = {};
-                                              }});
+    registerScreen(settingsScreenModule,
+                   {.created = build, .entered = entered, .willExit = onVisit<Visit>(stop)});
 }
 
 }  // namespace game

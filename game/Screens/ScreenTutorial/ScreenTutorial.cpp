@@ -22,7 +22,8 @@ namespace game {
 
 namespace {
 
-// One opening of the overlay: its view, the pages' state machine and the continuation.
+// One opening of the overlay: its view, the pages' state machine and the continuation; owned by
+// the view.
 struct TutorialView : qv::StateMachine<TutorialView> {
     std::weak_ptr<engine::Group> view;
     engine::Value callback;
@@ -36,7 +37,7 @@ struct TutorialView : qv::StateMachine<TutorialView> {
     // Lays a touch swallower over the view so that nothing reacts while it fades out.
     void disableUI() {
         auto v = view.lock();
-        if (!v || parts.touchSwallower) return;
+        if (!v || !v->isAlive() || parts.touchSwallower) return;
         auto b = v->contentBounds();
         auto topLeft = v->contentToLocal(b.xMin, b.yMin);
         auto rect = engine::Rect::create({.x = topLeft.x,
@@ -57,11 +58,6 @@ struct TutorialView : qv::StateMachine<TutorialView> {
         engine::sceneManager().hideOverlay({.effect = "crossFade", .time = ScreenTutorial::kCloseMs});
     }
 };
-
-std::shared_ptr<TutorialView>& current() {
-    static std::shared_ptr<TutorialView> v;
-    return v;
-}
 
 constexpr std::array<const char*, 7> kPageStates = {kTutorialState0, kTutorialState1, kTutorialState2,
                                                     kTutorialState3, kTutorialState4, kTutorialState5,
@@ -85,6 +81,8 @@ void hidePage(TutorialView& t) {
     t.parts.currentTutorial.reset();
 }
 
+// The continuation may change the scene, which closes this overlay at once: the NEXT button's lock
+// keeps the opening's state until the press is over.
 void finish(TutorialView& t) {
     qv::QVSettings().write(kDidShowTutorialKey, true);
     if (auto fn = t.callback.asFunction()) {
@@ -115,8 +113,7 @@ std::shared_ptr<const TutorialView::States> states() {
 }
 
 void build(engine::Group& view, const engine::Table& params) {
-    auto t = std::make_shared<TutorialView>();
-    current() = t;
+    auto t = newVisit<TutorialView>(view);
     t->view = std::static_pointer_cast<engine::Group>(view.self());
     t->callback = params.get("callback");
 
@@ -159,9 +156,10 @@ void build(engine::Group& view, const engine::Table& params) {
 }  // namespace
 
 ScreenTutorial::Parts ScreenTutorial::parts() {
-    if (!current()) return {};
-    Parts p = current()->parts;
-    p.state = current()->state();
+    auto t = visitOf<TutorialView>(tutorialScreenModule);
+    if (!t) return {};
+    Parts p = t->parts;
+    p.state = t->state();
     return p;
 }
 
@@ -172,8 +170,7 @@ void registerScreenTutorial() {
                             qv::QVAudio::shared().loadSoundGroup(kGeneralSoundGroup);  // the page clicks
                             build(*s.view(), e.params);
                         },
-                    .entered = [] { qv::analytics().logEvent("ScreenTutorial"); },
-                    .destroyed = [] { current().reset(); }});
+                    .entered = [] { qv::analytics().logEvent("ScreenTutorial"); }});
 }
 
 }  // namespace game

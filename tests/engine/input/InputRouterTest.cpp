@@ -449,4 +449,34 @@ TEST_F(InputRouterTest, AKeyListenerMayRemoveItselfAndOthersDuringDispatch) {
     EXPECT_EQ(second, 0);
 }
 
+// A dialog over a dialog: the latest filter takes the back key first; a filter that ends itself
+// while it runs hands the next key to the one below, and then to the listeners and the default.
+TEST_F(InputRouterTest, KeyFiltersTakeTheBackKeyLatestFirstBeforeListenersAndTheDefault) {
+    std::vector<std::string> seen;
+    int defaults = 0;
+    input::router().setDefaultBackAction([&] { ++defaults; });
+    Connection screen = input::addKeyListener([&](const input::KeyEvent& e) {
+        seen.push_back("screen:" + e.keyName);
+        return false;
+    });
+    Connection page = input::takeBackKey([&] { seen.push_back("page closed"); });
+    Connection alert;
+    alert = input::takeBackKey([&] {
+        seen.push_back("alert dismissed");
+        alert.disconnect();
+    });
+    auto back = [] {
+        input::router().dispatchKey({"back", input::KeyPhase::down});
+        return input::router().dispatchKey({"back", input::KeyPhase::up});
+    };
+    EXPECT_TRUE(back());
+    EXPECT_FALSE(input::router().dispatchKey({"a", input::KeyPhase::up}));  // other keys go on
+    EXPECT_TRUE(back());
+    page.disconnect();
+    EXPECT_FALSE(back());
+    EXPECT_EQ(seen, (std::vector<std::string>{"alert dismissed", "screen:a", "page closed", "screen:back",
+                                              "screen:back"}));
+    EXPECT_EQ(defaults, 1);
+}
+
 }  // namespace

@@ -314,6 +314,61 @@ TEST_F(SceneManagerTest, AButtonReleasedThroughInjectedTouchesChangesTheScene) {
     EXPECT_EQ(sceneManager().getScene("menu")->view(), nullptr);
 }
 
+TEST_F(SceneManagerTest, AViewEndedInsideItsOwnHandlerIsDeadAtOnceAndFreedWhenTheDispatchReturns) {
+    // A handler that leaves its scene without an effect, so that the scene's view goes inside the
+    // handler, and that then goes on with that view, as handlers do: from a key, and from a timer.
+    struct Seen {
+        bool ran = false;
+        bool aliveAfterChange = true;
+        size_t childrenAfterChange = 0;
+        bool pieceCalledBack = false;
+    };
+    for (const std::string source : {"key", "timer"}) {
+        SCOPED_TRACE(source);
+        Seen seen;
+        std::vector<Connection> connections;
+        std::vector<TimerRef> timers;
+        auto leaving = sceneManager().newScene();
+        leaving->handlers.sceneCreated = [&](Screen& screen, const SceneEvent&) {
+            Group& view = *screen.view();
+            auto piece = Rect::create({.x = 160, .y = 240, .width = 100, .height = 100});
+            view.insert(piece);
+            auto leave = [&view, &seen] {
+                sceneManager().gotoScene("B");
+                seen.ran = true;
+                seen.aliveAfterChange = view.isAlive();
+                seen.childrenAfterChange = view.numChildren();
+            };
+            if (source == "key")
+                connections.push_back(input::addKeyListener([leave](const input::KeyEvent&) {
+                    leave();
+                    return true;
+                }));
+            else
+                timers.push_back(
+                    runtime().timers().performWithDelay(50, [leave](const TimerEvent&) { leave(); }));
+            // Something the view's piece owns, due after the view has gone.
+            timers.push_back(runtime().timers().performWithDelay(
+                100, [&seen](const TimerEvent&) { seen.pieceCalledBack = true; }, 1, WeakOwner(piece)));
+        };
+        sceneManager().registerScene("leaving." + source, leaving);
+        sceneManager().gotoScene("leaving." + source);
+        std::weak_ptr<Group> view = leaving->view();
+
+        if (source == "key") input::router().dispatchKey({.keyName = "back", .phase = input::KeyPhase::up});
+        runtime().advanceMs(60);
+        ASSERT_TRUE(seen.ran);
+        EXPECT_EQ(sceneManager().currentSceneName(), "B");
+        EXPECT_FALSE(seen.aliveAfterChange) << "destroyed inside the handler: dead at once";
+        EXPECT_EQ(seen.childrenAfterChange, 1u) << "but still there for the handler that ran on it";
+        EXPECT_TRUE(view.expired()) << "freed once the dispatch was over";
+        runtime().advanceMs(100);
+        EXPECT_FALSE(seen.pieceCalledBack) << "a removed object gets no further callback";
+        connections.clear();
+        sceneManager().gotoScene("A");
+    }
+}
+
 // --- effects
 
 struct EffectCase {

@@ -192,6 +192,15 @@ inline void tap(const engine::Point& p) {
     touchAt(engine::input::TouchPhase::ended, p.x, p.y);
 }
 
+// Traces the path with one finger, block after block, and lifts it on the last one.
+inline void trace(const std::vector<std::shared_ptr<game::Block>>& path) {
+    if (path.empty()) return;
+    touchAt(engine::input::TouchPhase::began, centreOf(*path.front()).x, centreOf(*path.front()).y);
+    for (size_t i = 1; i < path.size(); ++i)
+        touchAt(engine::input::TouchPhase::moved, centreOf(*path[i]).x, centreOf(*path[i]).y);
+    touchAt(engine::input::TouchPhase::ended, centreOf(*path.back()).x, centreOf(*path.back()).y);
+}
+
 inline engine::Point jokerButtonCentre() {
     return {qv::centerX() + 118, qv::screenTop() + 75};
 }

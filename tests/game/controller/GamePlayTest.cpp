@@ -194,10 +194,7 @@ TEST_F(GameFixture, GameScoresAJoinTracedOnTheBoard) {
     ASSERT_EQ(path.size(), 3u);
     const std::string type = path[0]->type();
     NotificationLog scores(kScoreChangedNotification);
-    touchAt(TouchPhase::began, centreOf(*path[0]).x, centreOf(*path[0]).y);
-    touchAt(TouchPhase::moved, centreOf(*path[1]).x, centreOf(*path[1]).y);
-    touchAt(TouchPhase::moved, centreOf(*path[2]).x, centreOf(*path[2]).y);
-    touchAt(TouchPhase::ended, centreOf(*path[2]).x, centreOf(*path[2]).y);
+    trace(path);
     ASSERT_EQ(scores.calls.size(), 1u) << "scored inside the touch";
     auto popup = std::dynamic_pointer_cast<engine::Group>(game->children().back());
     ASSERT_TRUE(popup);
@@ -212,3 +209,52 @@ TEST_F(GameFixture, GameScoresAJoinTracedOnTheBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's blocks that are not in a cell of the board: flying, shrinking, or left behind.
+size_t blocksOffTheBoard(const Grid& grid) {
+    size_t n = 0;
+    for (const auto& child : grid.children())
+        if (auto b = std::dynamic_pointer_cast<Block>(child); b && grid.blockAt(b->col, b->row) != b) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(GameFixture, GameRestartAfterAFinishTakesAwayTheBlocksInFlightAndShrinking) {
+    engine::random().seed(4);
+    auto game = start(configure(kGameModeClassic, kGameDifficultyMedium));
+    advance(2000);
+    auto path = findThree(*game->grid);
+    ASSERT_EQ(path.size(), 3u);
+    trace(path);
+    game->grid->removeBlock(game->grid->blockAt(1, game->grid->matrixRows()));  // it shrinks away
+    advance(50);
+    ASSERT_EQ(blocksOffTheBoard(*game->grid), 4u) << "three on their way to the join, one shrinking";
+
+    // The time runs out now: the game stops everything, those four where they are.
+    game->finish(false);
+    advance(500);
+    EXPECT_EQ(blocksOffTheBoard(*game->grid), 4u);
+
+    // RESTART during the 1100 ms before the game-over screen.
+    qv::QVNotification::shared().notify(kRestartNotification);
+    advance(2000);
+    EXPECT_EQ(blocksOffTheBoard(*game->grid), 0u) << "nothing frozen under the new board";
+    EXPECT_TRUE(game->grid->isSettled());
+    EXPECT_TRUE(game->children().back() == game->cameraGroup) << "nor the points of the last join";
+}
+
+TEST_F(GameFixture, GameRestartDropsTheNextFrameWorkOfTheOldGame) {
+    auto game = start(configure(kGameModeClassic, kGameDifficultyMedium));
+    advance(500);
+    qv::QVNotification::shared().notify(kPauseNotification);
+    notifyJoin({kDoubleBlockType1, kDoubleBlockType1, kDoubleBlockType1});  // 3 s of bonus, queued
+    ASSERT_EQ(game->queuedFrameCallbacks(), 2u);
+
+    qv::QVNotification::shared().notify(kRestartNotification);
+    EXPECT_EQ(game->queuedFrameCallbacks(), 0u);
+    advance(1000);
+    EXPECT_EQ(game->chronometer->time(), 120000 - 500) << "the new game's clock, started 500 ms after";
+}
