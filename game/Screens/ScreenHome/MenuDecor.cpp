@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/Constants.h"
 #include "game/QVConfig.h"
@@ -76,10 +75,6 @@ CornerBlocks addCornerBlocks(engine::Group& view, qv::ImprovedTransitionControls
 
 void playClick() {
     qv::QVAudio::shared().playSound(kButtonSound1);
-}
-
-void serviceNotAvailable(const std::string& screen, const std::string& action, const std::string& service) {
-    engine::log::warning("WARNING : " + screen + " : " + action + " - " + service + " is not available");
 }
 
 }  // namespace game::MenuDecor

@@ -30,7 +30,4 @@ const std::vector<std::string>& cornerSequences();
 
 void playClick();
 
-// "WARNING : <screen> : <action> - <service> is not available"
-void serviceNotAvailable(const std::string& screen, const std::string& action, const std::string& service);
-
 }  // namespace game::MenuDecor
