@@ -1,13 +1,17 @@
 #include "engine/native/RecordingWebPopup.h"
 
+#include "engine/input/Input.h"
+
 namespace engine::native {
 
 void RecordingWebPopup::show(const WebPopupParams& params) {
     shown_.push_back(params);
     current_ = params;
+    backKey_ = params.onBackKey ? input::takeBackKey(params.onBackKey) : Connection();
 }
 
 void RecordingWebPopup::cancel() {
+    backKey_.disconnect();
     if (!current_) return;
     current_.reset();
     ++cancels_;

@@ -1,12 +1,13 @@
 #pragma once
 // A web pop-up for tests: nothing is drawn or loaded. It keeps every page asked for and lets the
 // test play the pop-up's side: an address about to load (a touched link) goes to the listener,
-// and so does a load error.
+// and so does a load error. A page shown with onBackKey takes the back key as the real pop-up does.
 
 #include <optional>
 #include <vector>
 
 #include "engine/native/WebPopup.h"
+#include "engine/runtime/Connection.h"
 
 namespace engine::native {
 
@@ -31,6 +32,7 @@ class RecordingWebPopup : public WebPopup {
     std::vector<WebPopupParams> shown_;
     std::optional<WebPopupParams> current_;
     size_t cancels_ = 0;
+    Connection backKey_;
 };
 
 }  // namespace engine::native

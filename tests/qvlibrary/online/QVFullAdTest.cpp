@@ -12,6 +12,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Json.h"
 #include "engine/display/Shapes.h"
+#include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/widget/PushButton.h"
 #include "qvlibrary/QVConfigRegistry.h"
@@ -128,6 +129,13 @@ TEST_F(QVFullAd, TakesTheFirstBannerForThisAppAndShowsItOverAVeil) {
     EXPECT_EQ(FA::parts(), nullptr);
     tap(40, 450);
     EXPECT_EQ(belowReleases, 1);
+
+    // The back key closes it as the close button does, and is not the game's meanwhile.
+    FA::showFullAd();
+    engine::input::router().dispatchKey({"back", engine::input::KeyPhase::down});
+    EXPECT_TRUE(engine::input::router().dispatchKey({"back", engine::input::KeyPhase::up}));
+    EXPECT_EQ(FA::parts(), nullptr);
+    EXPECT_FALSE(engine::input::router().dispatchKey({"back", engine::input::KeyPhase::up}));
 }
 
 TEST_F(QVFullAd, TheBannerDrawsCentredOverTheWhiteVeil) {

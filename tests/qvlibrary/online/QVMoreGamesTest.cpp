@@ -6,6 +6,7 @@
 
 #include "OnlineFixture.h"
 #include "engine/app/HttpBridges.h"
+#include "engine/input/Input.h"
 #include "engine/native/InGameWebPopup.h"
 #include "engine/native/NativeLayer.h"
 #include "engine/runtime/Runtime.h"
@@ -92,6 +93,15 @@ TEST_F(QVMoreGames, EachAddressThePageLeadsToIsLoadedOpenedOrClosesThePage) {
          false,
          false,
          {std::string(kStore) + "id123"},
+         0},
+        {"the back key",
+         [] {
+             engine::input::router().dispatchKey({"back", engine::input::KeyPhase::down});
+             return !engine::input::router().dispatchKey({"back", engine::input::KeyPhase::up});
+         },
+         false,
+         false,
+         {},
          0},
         {"a script address", [this] { return popup->request("javascript:alert(1)"); }, false, true, {}, 0},
         {"a file address", [this] { return popup->request("file:///etc/passwd"); }, false, true, {}, 0},
