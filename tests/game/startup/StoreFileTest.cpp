@@ -26,18 +26,19 @@ constexpr const char* kSettings = "QVSettingsFile.json";
 constexpr const char* kCredits = "QVCreditsFile.json";
 
 // Root may read and write anything; the cases about a file the player may not touch run the game
-// as a user without that right, as a player who once ran the game as root would be.
+// without root's power over file modes (the user stays the same, so the checkout may lie in a
+// folder only its owner enters), as a player who once ran the game as root would be.
 bool root() {
     return ::geteuid() == 0;
 }
 std::string asAPlayer() {
-    return root() ? "setpriv --reuid=65534 --regid=65534 --clear-groups -- " : "";
+    return root() ? "setpriv --bounding-set=-dac_override,-dac_read_search -- " : "";
 }
 void closeFileToPlayer(const fs::path& file) {
-    ::chmod(file.c_str(), root() ? 0600 : 0000);
+    ::chmod(file.c_str(), 0000);
 }
 void closeFolderToPlayer(const fs::path& dir) {
-    ::chmod(dir.c_str(), root() ? 0755 : 0555);
+    ::chmod(dir.c_str(), 0555);
 }
 
 // The output lines that hold every one of the needles.
@@ -61,7 +62,7 @@ struct Case {
     std::function<void(const fs::path& docs)> prepare;
     std::function<void(const fs::path& docs, const std::string& output)> check;
     bool intoAGame = false;  // PLAY and NORMAL (the tutorial marked as seen), a few seconds of play
-    bool asAPlayer = false;  // run as a user without root's rights
+    bool asAPlayer = false;  // run without root's power over file modes
 };
 
 // A broken settings file is moved aside whole, said once, and the game starts from its defaults.
@@ -165,10 +166,6 @@ TEST(StoreFile, NeverLosesProgress) {
         ASSERT_TRUE(tmp);
         const fs::path docs = tmp / "documents";
         fs::create_directory(docs);
-        if (c.asAPlayer && root()) {
-            ::chmod(tmp.path().c_str(), 0755);
-            ::chmod(docs.c_str(), 0777);
-        }
         put(tmp / "script.txt", c.intoAGame ? playAndLeave : startAndLeave);
         c.prepare(docs);
         auto run =
