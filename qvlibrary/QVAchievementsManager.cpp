@@ -27,7 +27,7 @@ State& state() {
 }
 
 void warn(const char* operation, const std::string& what) {
-    engine::log::warning(std::string("WARNING : QVAchievementsManager : ") + operation + " - " + what);
+    engine::log::warning("QVAchievementsManager", operation, what);
 }
 
 // Only entries that are records stay; a file that holds no list starts the list empty.

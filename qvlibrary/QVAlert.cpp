@@ -39,7 +39,7 @@ int64_t minutesAfter(int64_t seconds, double minutes) {
 }
 
 bool check(const engine::sql::Result& result, const char* operation) {
-    if (!result) engine::log::warning(std::string("WARNING : QVAlert : ") + operation + " - " + result.error);
+    if (!result) engine::log::warning("QVAlert", operation, result.error);
     return result.ok;
 }
 

@@ -45,7 +45,7 @@ uint64_t& generation() {
 }
 
 void warn(const char* operation, const std::string& what) {
-    engine::log::warning(std::string("WARNING : QVFB : ") + operation + " - " + what);
+    engine::log::warning("QVFB", operation, what);
 }
 
 Table config() {

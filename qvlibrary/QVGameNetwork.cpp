@@ -38,7 +38,7 @@ uint64_t& generation() {
 }
 
 void warn(const char* operation, const std::string& what) {
-    engine::log::warning(std::string("WARNING : QVGameNetwork : ") + operation + " - " + what);
+    engine::log::warning("QVGameNetwork", operation, what);
 }
 
 bool check(const engine::sql::Result& r, const char* operation) {

@@ -19,7 +19,7 @@ void ensureInitialised() {
 }
 
 void warnFailure(const char* operation, const engine::sql::Result& r) {
-    engine::log::warning(std::string("WARNING : QVSettingsDB : ") + operation + " - " + r.error);
+    engine::log::warning("QVSettingsDB", operation, r.error);
 }
 
 void keyNotFound(std::string_view key) {

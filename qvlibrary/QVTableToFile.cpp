@@ -14,7 +14,7 @@ using engine::Value;
 namespace {
 
 void warn(const char* operation, const std::string& message) {
-    engine::log::warning(std::string("WARNING : QVTableToFile : ") + operation + " - " + message);
+    engine::log::warning("QVTableToFile", operation, message);
 }
 
 // Names are confined to the documents folder: no path separators, no way up.

@@ -29,6 +29,11 @@ void print(std::string_view line) {
 void warning(std::string_view line) {
     emit(Level::Warning, line);
 }
+void warning(std::string_view component, std::string_view operation, std::string_view what) {
+    std::string line = "WARNING : ";
+    line.append(component).append(" : ").append(operation).append(" - ").append(what);
+    emit(Level::Warning, line);
+}
 void error(std::string_view line) {
     emit(Level::Error, line);
 }

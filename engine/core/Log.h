@@ -16,6 +16,8 @@ using Sink = std::function<void(Level, const std::string&)>;
 // Prints one line through the current sink.
 void print(std::string_view line);
 void warning(std::string_view line);  // a recoverable problem: the line itself starts "WARNING : "
+// The form every component warns in: "WARNING : <component> : <operation> - <what>".
+void warning(std::string_view component, std::string_view operation, std::string_view what);
 void error(std::string_view line);
 
 // Replaces the sink; returns the previous one. An empty sink restores standard error.

@@ -23,7 +23,7 @@ constexpr const char* kComponent = "GameNetwork";
 constexpr size_t kMaxReadScores = 100;
 
 void warn(const std::string& operation, const std::string& what) {
-    log::warning(std::string("WARNING : ") + kComponent + " : " + operation + " - " + what);
+    log::warning(kComponent, operation, what);
 }
 
 // The answer's verdict: only a 2xx answer without an "error" member is taken.

@@ -74,8 +74,7 @@ SG::Services& services() {
 }
 
 void unavailable(const char* action, const char* service) {
-    engine::log::warning(std::string("WARNING : ScreenGameOver : ") + action + " - " + service +
-                         " is not available");
+    engine::log::warning("ScreenGameOver", action, std::string(service) + " is not available");
 }
 
 void logEvent(const std::string& event) {
