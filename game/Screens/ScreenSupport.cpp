@@ -51,6 +51,21 @@ engine::Connection onBackKeyRelease(std::function<void()> action, BackKeyDown do
         });
 }
 
+std::shared_ptr<engine::Rect> addTouchSwallower(engine::Group& view, const engine::Bounds& area,
+                                                engine::Connection& touch) {
+    const engine::Point topLeft = view.contentToLocal(area.xMin, area.yMin);
+    auto rect = engine::Rect::create({.x = topLeft.x,
+                                      .y = topLeft.y,
+                                      .width = area.width(),
+                                      .height = area.height(),
+                                      .fill = {0, 0, 0, 0},
+                                      .referencePoint = engine::ReferencePoint::topLeft});
+    rect->isHitTestable = true;
+    view.insert(rect);
+    touch = engine::input::addTouchListener(rect, [](const engine::input::TouchEvent&) { return true; });
+    return rect;
+}
+
 namespace {
 
 double between(double a, double b) {

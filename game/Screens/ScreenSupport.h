@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/display/Group.h"
+#include "engine/display/Shapes.h"
 #include "engine/runtime/Connection.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Screen.h"
@@ -101,6 +102,12 @@ enum class BackKeyDown {
 
 // Listens to the back key and runs action on its release, which is always answered as handled.
 engine::Connection onBackKeyRelease(std::function<void()> action, BackKeyDown down = BackKeyDown::take);
+
+// A transparent rectangle on top of the view over `area` (content points) that takes every touch,
+// so that nothing of a closing screen acts twice while it fades out. The listener lives as long as
+// `touch` does.
+std::shared_ptr<engine::Rect> addTouchSwallower(engine::Group& view, const engine::Bounds& area,
+                                                engine::Connection& touch);
 
 // Breathing: each cycle tweens xScale and yScale, linearly over `time` ms, to values drawn
 // separately between a and b, then starts the next. Ends when the controls cancel their tweens

@@ -42,14 +42,7 @@ void disableUI(View& v) {
     auto view = v.view.lock();
     if (!view || !view->isAlive()) return;
     // The whole visible screen, which letterboxing may make larger than the content area.
-    v.touchSwallower = engine::Rect::create({.x = qv::screenLeft(),
-                                             .y = qv::screenTop(),
-                                             .width = qv::screenWidth(),
-                                             .height = qv::screenHeight(),
-                                             .fill = {0, 0, 0, 0},
-                                             .referencePoint = engine::ReferencePoint::topLeft});
-    view->insert(v.touchSwallower);
-    v.swallowerTouch = engine::input::addTouchListener(v.touchSwallower, [](const auto&) { return true; });
+    v.touchSwallower = addTouchSwallower(*view, engine::Stage::visibleBounds(), v.swallowerTouch);
 }
 
 void resumeButtonEvent(View& v) {

@@ -81,18 +81,7 @@ void toggleLocalNotifications(Visit& v) {
 void disableUI(Visit& v) {
     auto view = v.view.lock();
     if (!view || !view->isAlive() || v.parts.touchSwallower) return;
-    auto b = view->contentBounds();
-    auto topLeft = view->contentToLocal(b.xMin, b.yMin);
-    auto rect = engine::Rect::create({.x = topLeft.x,
-                                      .y = topLeft.y,
-                                      .width = b.width(),
-                                      .height = b.height(),
-                                      .fill = {0, 0, 0, 0},
-                                      .referencePoint = engine::ReferencePoint::topLeft});
-    rect->isHitTestable = true;
-    view->insert(rect);
-    v.swallow = engine::input::addTouchListener(rect, [](const engine::input::TouchEvent&) { return true; });
-    v.parts.touchSwallower = rect;
+    v.parts.touchSwallower = addTouchSwallower(*view, view->contentBounds(), v.swallow);
 }
 
 void backButtonEvent(Visit& v) {

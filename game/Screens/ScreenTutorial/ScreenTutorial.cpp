@@ -38,19 +38,7 @@ struct TutorialView : qv::StateMachine<TutorialView> {
     void disableUI() {
         auto v = view.lock();
         if (!v || !v->isAlive() || parts.touchSwallower) return;
-        auto b = v->contentBounds();
-        auto topLeft = v->contentToLocal(b.xMin, b.yMin);
-        auto rect = engine::Rect::create({.x = topLeft.x,
-                                          .y = topLeft.y,
-                                          .width = b.width(),
-                                          .height = b.height(),
-                                          .fill = {0, 0, 0, 0},
-                                          .referencePoint = engine::ReferencePoint::topLeft});
-        rect->isHitTestable = true;
-        v->insert(rect);
-        swallow =
-            engine::input::addTouchListener(rect, [](const engine::input::TouchEvent&) { return true; });
-        parts.touchSwallower = rect;
+        parts.touchSwallower = addTouchSwallower(*v, v->contentBounds(), swallow);
     }
     void backButtonEvent() {
         disableUI();
