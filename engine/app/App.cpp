@@ -61,8 +61,8 @@ std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
     display().setResourceDirectory(paths().resources());
 
     Runtime& rt = Runtime::reset(cl.headless ? nullptr : std::make_unique<RealClock>());
-    // Answers arrive in the new runtime's network phase; --offline sends nothing at all.
-    net::http().attachToRuntime();
+    // Answers arrive in the new runtime's network phase (http() attaches the client to it);
+    // --offline sends nothing at all.
     net::http().setOffline(cl.offline);
     params.headless = cl.headless;
     if (cl.windowWidth > 0) {

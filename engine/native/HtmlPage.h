@@ -53,8 +53,6 @@ class HtmlPage final : public litehtml::document_container {
 
     const std::string& title() const { return title_; }
     const std::string& address() const { return address_; }
-    // The address relative links resolve against (the page's, or its <base>).
-    const std::string& baseAddress() const { return base_; }
 
     // --- litehtml::document_container
     litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,

@@ -25,8 +25,6 @@ class InGameWebPopup : public WebPopup {
     void cancel() override;
     bool isShowing() const override { return view_ != nullptr; }
 
-    // The resource loader for pages shown from now on.
-    void setFetch(Fetch fetch) { fetch_ = std::move(fetch); }
     // The view on the screen; nullptr when none shows.
     const std::shared_ptr<WebView>& view() const { return view_; }
 

@@ -135,18 +135,6 @@ void globalInit() {
 
 }  // namespace
 
-const char* methodName(Method method) {
-    switch (method) {
-        case Method::Get:
-            return "GET";
-        case Method::Post:
-            return "POST";
-        case Method::Put:
-            return "PUT";
-    }
-    return "GET";
-}
-
 const char* failureName(Failure failure) {
     switch (failure) {
         case Failure::None:

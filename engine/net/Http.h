@@ -37,7 +37,6 @@
 namespace engine::net {
 
 enum class Method { Get, Post, Put };
-const char* methodName(Method method);
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 

@@ -71,11 +71,14 @@ net::Request DesktopGameNetwork::request(net::Method method, const std::string& 
     return r;
 }
 
-void DesktopGameNetwork::send(net::Request r,
-                              std::function<void(const net::Response&, const GameNetworkAnswer&)> done) {
+void DesktopGameNetwork::send(net::Request r, AnswerDone done) {
     net::http().send(
         std::move(r),
-        [done = std::move(done)](const net::Response& response) { done(response, verdict(response)); },
+        [done = std::move(done)](const net::Response& response) {
+            std::optional<Table> body;
+            GameNetworkAnswer answer = verdict(response, &body);
+            done(body, answer);
+        },
         WeakOwner(lifetime_));
 }
 
@@ -98,12 +101,9 @@ void DesktopGameNetwork::start(GameNetworkStartParams params) {
     }
     auto onSignIn = std::move(params.onSignIn);
     std::weak_ptr<char> alive = lifetime_;
-    net::http().send(
-        request(net::Method::Post, "session", body),
-        [this, alive, onSignIn](const net::Response& response) {
+    send(request(net::Method::Post, "session", body),
+         [this, alive, onSignIn](const std::optional<Table>& answer, const GameNetworkAnswer& v) {
             if (alive.expired()) return;
-            std::optional<Table> answer;
-            GameNetworkAnswer v = verdict(response, &answer);
             auto player = answer ? answer->table("player") : std::nullopt;
             if (!v.ok || !player || player->text("id").empty()) {
                 signInFailed_ = true;
@@ -113,8 +113,7 @@ void DesktopGameNetwork::start(GameNetworkStartParams params) {
             signInFailed_ = false;
             player_ = GameNetworkPlayer{player->text("id"), player->text("alias", player->text("id"))};
             if (onSignIn) onSignIn(*player_);
-        },
-        WeakOwner(lifetime_));
+        });
 }
 
 void DesktopGameNetwork::reportAchievement(const AchievementReport& report, GameNetworkDone done) {
@@ -122,7 +121,7 @@ void DesktopGameNetwork::reportAchievement(const AchievementReport& report, Game
     Table body{{"percentComplete", report.percentComplete},
                {"showsCompletionBanner", report.showsCompletionBanner}};
     send(request(net::Method::Post, "achievements/" + net::urlEncode(report.identifier), body),
-         [done = std::move(done)](const net::Response&, const GameNetworkAnswer& answer) {
+         [done = std::move(done)](const std::optional<Table>&, const GameNetworkAnswer& answer) {
              if (done) done(answer);
          });
 }
@@ -133,7 +132,7 @@ void DesktopGameNetwork::reportScore(const ScoreReport& report, GameNetworkDone 
     Table body{{"score", report.score}};
     if (!report.displayText.empty()) body.set("displayText", report.displayText);
     send(request(net::Method::Post, "leaderboards/" + net::urlEncode(report.leaderboard) + "/scores", body),
-         [done = std::move(done)](const net::Response&, const GameNetworkAnswer& answer) {
+         [done = std::move(done)](const std::optional<Table>&, const GameNetworkAnswer& answer) {
              if (done) done(answer);
          });
 }
@@ -206,7 +205,6 @@ void DesktopGameNetwork::showPage(const std::string& name, const std::string& ht
         return;
     }
     pagePath_ = path;
-    viewOpen_ = true;
     const ContentScaling& s = display().scaling();
     std::weak_ptr<char> alive = lifetime_;
     native::webPopup().show({.x = s.screenX(),
@@ -238,7 +236,6 @@ void DesktopGameNetwork::showPage(const std::string& name, const std::string& ht
 }
 
 void DesktopGameNetwork::closeView() {
-    viewOpen_ = false;
     ++viewGeneration_;
     native::webPopup().cancel();
 }
@@ -285,12 +282,10 @@ void DesktopGameNetwork::showLeaderboards(const LeaderboardsView& view) {
         if (id.empty()) continue;
         net::Request r = request(net::Method::Get, "leaderboards/" + net::urlEncode(id) + "?scope=" + scope);
         r.timeoutMs = params_.readTimeoutMs;
-        send(std::move(r), [this, alive, reading, i, id, finish](const net::Response& response,
+        send(std::move(r), [this, alive, reading, i, id, finish](const std::optional<Table>& decoded,
                                                                  const GameNetworkAnswer& answer) {
             if (alive.expired()) return;
             LeaderboardScores& shown = reading->boards[i];
-            std::optional<Table> decoded;
-            if (answer.ok) decoded = json::decode(response.body).value.value_or(Value()).tableOrNone();
             if (answer.ok && decoded) {
                 shown.scores = leaderboardScoresFrom(decoded->get("scores"), kMaxReadScores);
             } else {

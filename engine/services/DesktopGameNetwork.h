@@ -67,7 +67,9 @@ class DesktopGameNetwork : public GameNetwork {
   private:
     explicit DesktopGameNetwork(const Params& params) : params_(params) {}
     net::Request request(net::Method method, const std::string& path, const Table& body = Table());
-    void send(net::Request request, std::function<void(const net::Response&, const GameNetworkAnswer&)> done);
+    // Sends the request; done hears the answer's JSON object (when it is one) and its verdict.
+    using AnswerDone = std::function<void(const std::optional<Table>& body, const GameNetworkAnswer&)>;
+    void send(net::Request request, AnswerDone done);
     void answerLater(GameNetworkDone done, GameNetworkAnswer answer);
     Table& scores();
     void keepScore(const ScoreReport& report);
@@ -81,7 +83,6 @@ class DesktopGameNetwork : public GameNetwork {
     bool signInFailed_ = false;
     std::optional<Table> scores_;
     std::string pagePath_;
-    bool viewOpen_ = false;
     uint64_t viewGeneration_ = 0;
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
 };
