@@ -121,8 +121,9 @@ void postEvent(const std::string& eventName, const Table& params) {
     } else {
         for (const Value& item : load().items()) {
             auto entry = item.tableOrNone();
-            if (!entry || QVGameNetwork::isAchievUnlocked(entry->text("achievementID")) == true) continue;
-            if (earns(*entry, eventName, value.asNumber())) collected.append(item);
+            // The condition first: only an entry it earns costs a look in the database.
+            if (!entry || !earns(*entry, eventName, value.asNumber())) continue;
+            if (QVGameNetwork::isAchievUnlocked(entry->text("achievementID")) != true) collected.append(item);
         }
     }
     write();

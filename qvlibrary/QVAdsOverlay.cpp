@@ -23,13 +23,6 @@ std::unique_ptr<View>& current() {
     return v;
 }
 
-std::string closeImage() {
-    auto config = qvConfig("configQV");
-    return (config ? config->text("libAssetsFolder", "qvlibrary/QVAssets/")
-                   : std::string("qvlibrary/QVAssets/")) +
-           "QVClose_button.png";
-}
-
 void build(engine::Group& view) {
     auto& v = current();
     v = std::make_unique<View>();
@@ -40,7 +33,7 @@ void build(engine::Group& view) {
                                           .fill = {0, 0, 0, kDarkening},
                                           .referencePoint = engine::ReferencePoint::topLeft});
     view.insert(v->background);
-    const std::string image = closeImage();
+    const std::string image = libAsset("QVClose_button.png");
     v->closeButton = engine::widget::PushButton::create({.id = kCloseButtonId,
                                                          .x = screenRight() - kButtonInset,
                                                          .y = screenBottom() - kButtonInset,

@@ -89,6 +89,7 @@ void loadAchievements() {
     if (check(database.execute("CREATE TABLE IF NOT EXISTS achievements "
                                "(id TEXT PRIMARY KEY, name TEXT, points INT, unlocked, sent)"),
               "loadAchievements")) {
+        auto batch = database.transaction();  // one commit for every row
         s.achievements.forEach([&](const Value& id, const Value& record) {
             if (!id.isText() || !record.isTable()) return;
             const Table a = record.asTable();
@@ -98,6 +99,7 @@ void loadAchievements() {
                                    {id, a.text("name"), a.number("points")}),
                   "loadAchievements");
         });
+        if (batch.active()) check(batch.commit(), "loadAchievements");
     }
 
     const uint64_t run = generation();

@@ -14,7 +14,7 @@ void customPrint(std::string_view prefix, const engine::ValueList& values) {
     for (size_t i = 0; i < values.size() && !values[i].isNil(); ++i) {
         const std::string head = std::string(prefix) + ":" + std::to_string(i + 1) + ": ";
         if (!values[i].isTable()) {
-            engine::log::print(head + valueText(values[i]));
+            engine::log::print(head + textForm(values[i]));
             continue;
         }
         const auto lines = printTableLines(values[i]);

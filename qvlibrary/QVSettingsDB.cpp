@@ -48,6 +48,7 @@ void QVSettingsDB::init() {
         engine::log::warning("WARNING : QVSettingsDB : init - configQVSettings not found!");
         return;
     }
+    auto batch = database.transaction();  // one commit for every row
     for (const auto& item : config->items()) {
         auto entry = item.tableOrNone();
         engine::Value key = entry ? entry->get("key") : engine::Value();
@@ -64,6 +65,8 @@ void QVSettingsDB::init() {
             database.execute("INSERT OR IGNORE INTO settings (name, value) VALUES (?1, ?2)", {key, *value});
         if (!r) warnFailure("init", r);
     }
+    if (batch.active())
+        if (auto r = batch.commit(); !r) warnFailure("init", r);
 }
 
 void QVSettingsDB::save(std::string_view key, const engine::Value& value) {

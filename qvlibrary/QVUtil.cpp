@@ -558,10 +558,6 @@ std::vector<std::string> printTableLines(const engine::Value& value) {
     return out;
 }
 
-std::string valueText(const engine::Value& value) {
-    return textForm(value);
-}
-
 void printTable(const engine::Value& value) {
     for (const auto& line : printTableLines(value)) engine::log::print(line);
 }

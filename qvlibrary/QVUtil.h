@@ -209,9 +209,6 @@ void printTable(const engine::Value& value);
 std::string textForm(const engine::Value& value);
 // The lines printTable prints.
 std::vector<std::string> printTableLines(const engine::Value& value);
-// A value as the debug printer writes it: a number without needless digits, a text as it is, a
-// table, callback or display object by kind and address.
-std::string valueText(const engine::Value& value);
 
 // The smallest element, starting from 10000.
 double minElement(const std::vector<double>& numbers);

@@ -26,6 +26,10 @@ std::string numberText(double value) {
     return text;
 }
 
+std::string idText(const engine::Value& value) {
+    return value.isNumber() ? numberText(value.asNumber()) : value.asText();
+}
+
 namespace {
 
 // Inserts text before the last `close` that comes after the first `open`; false when there is none.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Value.h"
 #include "engine/native/HtmlEscape.h"
 
 namespace qv::ads {
@@ -28,6 +29,8 @@ std::string insertAdStyle(std::string page, double width, double height);
 
 // A number as the pages write it: up to 14 significant digits, no trailing zeros.
 std::string numberText(double value);
+// An id of the configuration (a text or a number) as requests send it.
+std::string idText(const engine::Value& value);
 
 struct ViewportFacts {
     bool android = false;

@@ -17,11 +17,6 @@ std::optional<std::string>& playerName() {
     return name;
 }
 
-// A text or a number of the configuration, as it is sent.
-std::string idText(const engine::Value& v) {
-    return v.isNumber() ? ads::numberText(v.asNumber()) : v.asText();
-}
-
 }  // namespace
 
 void setOurPlayerName(std::optional<std::string> name) {
@@ -38,8 +33,8 @@ std::shared_ptr<HereweadAdapter> HereweadAdapter::create(AdAdapterContext contex
 
 void HereweadAdapter::init(const engine::Value& networkParams) {
     engine::Table p = networkParams.asTable();
-    channel_ = idText(p.get("channelId"));
-    zone_ = idText(p.get("zoneId"));
+    channel_ = ads::idText(p.get("channelId"));
+    zone_ = ads::idText(p.get("zoneId"));
     test_ = p.boolean("test");
 }
 

@@ -12,10 +12,6 @@ namespace {
 
 constexpr double kOpenDelayMs = 10;
 
-std::string idText(const engine::Value& v) {
-    return v.isNumber() ? ads::numberText(v.asNumber()) : v.asText();
-}
-
 bool isKnownType(const std::string& type) {
     return type == "banner" || type == "html" || type == "text" || type == "alert";
 }
@@ -29,7 +25,7 @@ std::shared_ptr<TapitAdapter> TapitAdapter::create(AdAdapterContext context) {
 void TapitAdapter::init(const engine::Value& networkParams) {
     engine::Table p = networkParams.asTable();
     test_ = p.boolean("test");
-    zone_ = test_ ? context().settings.text("testZone") : idText(p.get("zoneId"));
+    zone_ = test_ ? context().settings.text("testZone") : ads::idText(p.get("zoneId"));
     mode_ = test_ ? "test" : "";
     alertAds_ = p.boolean("enableAlertAds", true);
     swapButtons_ = p.boolean("swapButtons", false);
