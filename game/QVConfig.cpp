@@ -232,7 +232,6 @@ void loadQVConfig(const Table& services) {
     notifications.set(kBasicLocalNotification, notification);
     setQVConfig("configQVLocalNotifications", notifications);
 
-    const std::string base = services.text("achievementsBaseURL");
     setQVConfig("configQVAchievementsManager", achievementEntries(services.text("achievementsBaseURL")));
 
     setQVConfig("configQVSettingsFile", Table{{"firstPlay", true},

@@ -51,9 +51,12 @@ engine::Connection onBackKeyRelease(std::function<void()> action, BackKeyDown do
         });
 }
 
-std::shared_ptr<engine::Rect> addTouchSwallower(engine::Group& view, const engine::Bounds& area,
-                                                engine::Connection& touch) {
-    const engine::Point topLeft = view.contentToLocal(area.xMin, area.yMin);
+void swallowTouches(const std::weak_ptr<engine::Group>& weakView, std::optional<engine::Bounds> covered,
+                    std::shared_ptr<engine::Rect>& slot, engine::Connection& touch) {
+    auto view = weakView.lock();
+    if (slot || !view || !view->isAlive()) return;
+    const engine::Bounds area = covered.value_or(view->contentBounds());
+    const engine::Point topLeft = view->contentToLocal(area.xMin, area.yMin);
     auto rect = engine::Rect::create({.x = topLeft.x,
                                       .y = topLeft.y,
                                       .width = area.width(),
@@ -61,9 +64,9 @@ std::shared_ptr<engine::Rect> addTouchSwallower(engine::Group& view, const engin
                                       .fill = {0, 0, 0, 0},
                                       .referencePoint = engine::ReferencePoint::topLeft});
     rect->isHitTestable = true;
-    view.insert(rect);
+    view->insert(rect);
     touch = engine::input::addTouchListener(rect, [](const engine::input::TouchEvent&) { return true; });
-    return rect;
+    slot = std::move(rect);
 }
 
 namespace {

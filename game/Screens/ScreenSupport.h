@@ -3,6 +3,8 @@
 // the breathing and swinging of its pieces.
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -103,11 +105,12 @@ enum class BackKeyDown {
 // Listens to the back key and runs action on its release, which is always answered as handled.
 engine::Connection onBackKeyRelease(std::function<void()> action, BackKeyDown down = BackKeyDown::take);
 
-// A transparent rectangle on top of the view over `area` (content points) that takes every touch,
-// so that nothing of a closing screen acts twice while it fades out. The listener lives as long as
-// `touch` does.
-std::shared_ptr<engine::Rect> addTouchSwallower(engine::Group& view, const engine::Bounds& area,
-                                                engine::Connection& touch);
+// Puts into `slot` a transparent rectangle on top of the view that takes every touch, so that
+// nothing of a closing screen acts twice while it fades out. It covers `area` (content points),
+// or the view's own bounds without one. Nothing when the slot holds one already or the view has
+// gone. The listener lives as long as `touch` does.
+void swallowTouches(const std::weak_ptr<engine::Group>& view, std::optional<engine::Bounds> area,
+                    std::shared_ptr<engine::Rect>& slot, engine::Connection& touch);
 
 // Breathing: each cycle tweens xScale and yScale, linearly over `time` ms, to values drawn
 // separately between a and b, then starts the next. Ends when the controls cancel their tweens

@@ -227,7 +227,6 @@ void FakeServices::serve(const RecordedRequest& request, void* out) {
         requests_.push_back(request);
         if (observer_) observer_(request);
     }
-    arrived_.notify_all();
 
     if (auto problem = checkOf(request); !problem.empty()) {
         res.status = 400;
@@ -280,12 +279,6 @@ std::vector<RecordedRequest> FakeServices::requests() const {
 size_t FakeServices::requestCount() const {
     std::lock_guard lock(mutex_);
     return requests_.size();
-}
-
-bool FakeServices::waitForRequests(size_t n, double timeoutMs) const {
-    std::unique_lock lock(mutex_);
-    return arrived_.wait_for(lock, std::chrono::duration<double, std::milli>(timeoutMs),
-                             [&] { return requests_.size() >= n; });
 }
 
 void FakeServices::clearRequests() {

@@ -9,7 +9,6 @@
 // runs of the game binary.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -98,8 +97,6 @@ class FakeServices {
 
     std::vector<RecordedRequest> requests() const;
     size_t requestCount() const;
-    // Waits (really) until at least n requests arrived; false when the time ran out.
-    bool waitForRequests(size_t n, double timeoutMs) const;
     void clearRequests();
 
     // Stops listening; replies being delayed end at once. Called by the destructor.
@@ -120,7 +117,6 @@ class FakeServices {
     bool tls_ = false;
 
     mutable std::mutex mutex_;
-    mutable std::condition_variable arrived_;
     std::map<std::pair<std::string, std::string>, FakeReply> replies_;
     std::map<std::pair<std::string, std::string>, RequestCheck> checks_;
     std::vector<std::string> problems_;

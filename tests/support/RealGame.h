@@ -80,7 +80,6 @@ class RealGame {
     }
 
     engine::App& app() { return *app_; }
-    const std::filesystem::path& documents() const { return documents_; }
 
     // Runs the runner's loop for that many frames; false once it has quit.
     bool frames(int64_t n) {

@@ -29,11 +29,8 @@ struct View : ScreenCredits::ViewParts {
 
 // A transparent layer over the whole overlay that takes every touch; a second call adds nothing.
 void disableUI(View& v) {
-    if (v.touchSwallower) return;
-    auto view = v.view.lock();
-    if (!view || !view->isAlive()) return;
     // The whole visible screen, which letterboxing may make larger than the content area.
-    v.touchSwallower = addTouchSwallower(*view, engine::Stage::visibleBounds(), v.swallowerTouch);
+    swallowTouches(v.view, engine::Stage::visibleBounds(), v.touchSwallower, v.swallowerTouch);
 }
 
 void backButtonEvent(View& v) {

@@ -38,11 +38,8 @@ void playClick() {
 
 // Covers the overlay with a transparent layer that takes every touch, so no control acts twice.
 void disableUI(View& v) {
-    if (v.touchSwallower) return;
-    auto view = v.view.lock();
-    if (!view || !view->isAlive()) return;
     // The whole visible screen, which letterboxing may make larger than the content area.
-    v.touchSwallower = addTouchSwallower(*view, engine::Stage::visibleBounds(), v.swallowerTouch);
+    swallowTouches(v.view, engine::Stage::visibleBounds(), v.touchSwallower, v.swallowerTouch);
 }
 
 void resumeButtonEvent(View& v) {

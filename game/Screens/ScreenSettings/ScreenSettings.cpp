@@ -79,9 +79,7 @@ void toggleLocalNotifications(Visit& v) {
 
 // Lays a touch swallower over the view so that nothing reacts while it fades out.
 void disableUI(Visit& v) {
-    auto view = v.view.lock();
-    if (!view || !view->isAlive() || v.parts.touchSwallower) return;
-    v.parts.touchSwallower = addTouchSwallower(*view, view->contentBounds(), v.swallow);
+    swallowTouches(v.view, std::nullopt, v.parts.touchSwallower, v.swallow);
 }
 
 void backButtonEvent(Visit& v) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/display/Group.h"
+#include "engine/display/Shapes.h"
 #include "engine/widget/PushButton.h"
 #include "qvlibrary/QVStateButton.h"
 
@@ -24,7 +25,7 @@ struct Parts {
     std::shared_ptr<qv::QVStateButton::StateButton> bgmButton, sfxButton, localNotificationsButton;
     std::shared_ptr<engine::widget::PushButton> backButton;
     std::shared_ptr<engine::Group> rows[3];
-    std::shared_ptr<engine::DisplayObject> touchSwallower;
+    std::shared_ptr<engine::Rect> touchSwallower;
 };
 const Parts& parts();
 

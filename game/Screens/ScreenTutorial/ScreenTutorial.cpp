@@ -36,9 +36,7 @@ struct TutorialView : qv::StateMachine<TutorialView> {
     }
     // Lays a touch swallower over the view so that nothing reacts while it fades out.
     void disableUI() {
-        auto v = view.lock();
-        if (!v || !v->isAlive() || parts.touchSwallower) return;
-        parts.touchSwallower = addTouchSwallower(*v, v->contentBounds(), swallow);
+        swallowTouches(view, std::nullopt, parts.touchSwallower, swallow);
     }
     void backButtonEvent() {
         disableUI();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/display/Image.h"
+#include "engine/display/Shapes.h"
 #include "engine/display/Sprite.h"
 #include "engine/widget/PushButton.h"
 
@@ -40,7 +41,7 @@ struct Parts {
     std::shared_ptr<engine::widget::PushButton> nextButton;
     std::shared_ptr<engine::Image> currentTutorial;  // the page shown
     std::string state;                               // the pages' state
-    std::shared_ptr<engine::DisplayObject> touchSwallower;
+    std::shared_ptr<engine::Rect> touchSwallower;
 };
 Parts parts();
 
