@@ -24,6 +24,7 @@
 #include "game/Screens/Style.h"
 #include "game/config.h"
 #include "game/fixture1.h"
+#include "qvlibrary/QVContentSettings.h"
 #include "qvlibrary/QVDebug.h"
 #include "qvlibrary/QVLocalNotifications.h"
 
@@ -111,6 +112,10 @@ void startup(const StartupParams& params) {
     // At every start and resume: no badge, and the one reminder a week from that moment.
     lifecycleConnection() =
         qv::QVLocalNotifications::rescheduleAtLaunch(kBasicLocalNotification, kReminderDelaySeconds, true);
+}
+
+std::unique_ptr<engine::App> createApp(const engine::CommandLine& commandLine) {
+    return engine::App::create(commandLine, {.content = qv::contentSettingsFromTable(contentSettings())});
 }
 
 }  // namespace game

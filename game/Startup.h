@@ -7,9 +7,12 @@
 // resume (while the player's switch is on).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/app/App.h"
+#include "engine/app/CommandLine.h"
 #include "engine/runtime/Connection.h"
 
 namespace game {
@@ -23,6 +26,10 @@ struct StartupParams {
 };
 
 void startup(const StartupParams& params = {});
+
+// The application (window or headless runner) for the command line, drawing by the game's own
+// content settings; nullptr when it cannot be made.
+std::unique_ptr<engine::App> createApp(const engine::CommandLine& commandLine);
 
 // The global back-key swallower: answers handled for "back" in either phase. Start-up installs it;
 // the home screen takes it away while it is in front and puts it back when it leaves.

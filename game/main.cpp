@@ -8,8 +8,6 @@
 #include "engine/core/Error.h"
 #include "game/Demos/ScreenViewsDemo.h"
 #include "game/Startup.h"
-#include "game/config.h"
-#include "qvlibrary/QVContentSettings.h"
 
 int main(int argc, char** argv) {
     auto commandLine = engine::CommandLine::parse(argc, argv);
@@ -20,9 +18,7 @@ int main(int argc, char** argv) {
                      commandLine.demo.c_str());
         return 2;
     }
-    // The display draws by the game's own content settings.
-    auto app =
-        engine::App::create(commandLine, {.content = qv::contentSettingsFromTable(game::contentSettings())});
+    auto app = game::createApp(commandLine);
     if (!app) return 1;
     try {
         game::startup({.servicesFile = commandLine.services,

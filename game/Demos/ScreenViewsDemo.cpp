@@ -10,6 +10,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "game/Demos/GameOverDemo.h"
+#include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVUtil.h"
@@ -175,10 +176,7 @@ void build(engine::Group& view) {
     v->parts.scrolling->maskScaleY = (w.yMax - w.yMin) / 305;
     v->parts.map->onMoving();  // the tiles for where the map now stands
 
-    v->backKey = engine::input::addKeyListener([](const engine::input::KeyEvent& e) {
-        if (e.isBack() && e.phase == engine::input::KeyPhase::up) engine::runtime().exit();
-        return e.isBack();
-    });
+    v->backKey = onBackKeyRelease([] { engine::runtime().exit(); });
 }
 
 void leave() {
@@ -199,17 +197,7 @@ const Parts* parts() {
 std::string demoScreenModule(const std::string& name) {
     if (name == "gameover") return registerGameOverDemo();
     if (name != "views") return {};
-    auto& scenes = engine::sceneManager();
-    if (!scenes.hasScene(viewsDemoModule)) {
-        auto screen = scenes.newScene();
-        screen->handlers.sceneCreated = [](engine::Screen& s, const engine::SceneEvent&) {
-            ScreenViewsDemo::build(*s.view());
-        };
-        screen->handlers.sceneWillExit = [](engine::Screen&, const engine::SceneEvent&) {
-            ScreenViewsDemo::leave();
-        };
-        scenes.registerScene(viewsDemoModule, screen);
-    }
+    registerScreen(viewsDemoModule, {.created = ScreenViewsDemo::build, .willExit = ScreenViewsDemo::leave});
     return viewsDemoModule;
 }
 

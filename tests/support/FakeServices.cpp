@@ -85,12 +85,11 @@ std::unique_ptr<FakeServices> FakeServices::start(FakeServicesParams params, std
     std::unique_ptr<FakeServices> fake(new FakeServices());
     fake->tls_ = params.tls;
     if (params.tls) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fake-services-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return fail("cannot make a folder for the certificate");
-        fake->folder_ = pattern;
+        fake->folder_.emplace("fake-services");
+        if (!*fake->folder_) return fail("cannot make a folder for the certificate");
         TestCertificate cert;
         std::string why;
-        if (!writeTestCertificate(fake->folder_, cert, why)) return fail(why);
+        if (!writeTestCertificate(fake->folder_->str(), cert, why)) return fail(why);
         fake->certificateFile_ = cert.certificateFile;
         fake->server_ =
             std::make_unique<httplib::SSLServer>(cert.certificateFile.c_str(), cert.keyFile.c_str());
@@ -132,10 +131,6 @@ std::unique_ptr<FakeServices> FakeServices::start(FakeServicesParams params, std
 
 FakeServices::~FakeServices() {
     stop();
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
 }
 
 void FakeServices::stop() {

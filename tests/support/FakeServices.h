@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/Value.h"
+#include "tests/support/TempDir.h"
 
 namespace httplib {
 class Server;
@@ -112,7 +113,7 @@ class FakeServices {
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
-    std::string folder_;  // holds the certificate and key with tls
+    std::optional<TempDir> folder_;  // holds the certificate and key with tls
     std::string certificateFile_;
     bool tls_ = false;
 

@@ -8,12 +8,11 @@
 // Needs the game linked (plimmets_game); the rest of tests/support stays engine and library only.
 
 #include <SDL.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/app/App.h"
@@ -26,6 +25,7 @@
 #include "game/Startup.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVSettingsFile.h"
+#include "tests/support/TempDir.h"
 
 namespace testsupport {
 
@@ -40,14 +40,12 @@ class RealGame {
   public:
     // False when no folder or runner could be made. The home screen is in front afterwards.
     bool open(const RealGameParams& params) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (params.documents + "-XXXXXX")).string();
-        if (!mkdtemp(pattern.data())) return false;
-        documents_ = pattern;
+        documents_.emplace(params.documents);
+        if (!*documents_) return false;
         engine::CommandLine commandLine;
         commandLine.headless = true;
         commandLine.frames = std::numeric_limits<int64_t>::max();  // the test decides when it ends
-        commandLine.documents = documents_.string();
+        commandLine.documents = documents_->str();
         commandLine.resources = PLIMMETS_BINARY_DIR;
         commandLine.seed = params.seed;
         commandLine.windowWidth = params.windowWidth;
@@ -55,7 +53,7 @@ class RealGame {
         qv::QVSettingsFile::resetShared();
         engine::input::router().reset();
         engine::sceneManager().reset();
-        app_ = engine::App::create(commandLine);
+        app_ = game::createApp(commandLine);
         if (!app_) return false;
         game::QV::reset();
         game::startup({.servicesFile = std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json",
@@ -72,11 +70,7 @@ class RealGame {
         qv::QVSettingsFile::resetShared();
         qv::clearQVConfigs();
         engine::paths().reset();
-        if (!documents_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(documents_, ignored);
-            documents_.clear();
-        }
+        documents_.reset();
     }
 
     engine::App& app() { return *app_; }
@@ -148,7 +142,7 @@ class RealGame {
     }
 
     std::unique_ptr<engine::App> app_;
-    std::filesystem::path documents_;
+    std::optional<TempDir> documents_;
 };
 
 }  // namespace testsupport
