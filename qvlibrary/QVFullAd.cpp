@@ -26,13 +26,12 @@ namespace {
 
 using engine::Table;
 
-constexpr double kCloseSize = 44;
 constexpr size_t kMaxInfoBytes = 256 * 1024;
 constexpr size_t kMaxImageBytes = 4 * 1024 * 1024;
 
 struct Shown {
     Parts parts;
-    ScreenBlocker veil;
+    ScreenLayer layer;
     engine::Connection closeTouch, bannerTouch, backKey;
     engine::TransitionRef slide;
 };
@@ -126,13 +125,12 @@ void choose(const std::string& infoFile) {
 void removeShown() {
     auto shown = std::move(state().shown);
     if (!shown) return;
-    shown->veil.release();
     shown->closeTouch.disconnect();
     shown->bannerTouch.disconnect();
     shown->backKey.disconnect();
     QVTransition::cancel(shown->slide);
     if (shown->parts.banner) shown->parts.banner->removeSelf();
-    shown->parts.group->removeSelf();
+    shown->layer.remove();
 }
 
 std::shared_ptr<engine::Image> bannerImage() {
@@ -169,27 +167,22 @@ void showFullAd() {
         engine::log::warning("WARNING: QVFullAd not initiated yet, call init first");
         return;
     }
-    auto stage = engine::input::router().root();
-    if (!stage) {
-        engine::log::warning("WARNING : QVFullAd : showFullAd - there is no stage to show the banner on");
-        return;
-    }
+    auto stage = modalStage("WARNING : QVFullAd : showFullAd - there is no stage to show the banner on");
+    if (!stage) return;
     auto banner = bannerImage();  // a missing image has said so; nothing shows
     if (!banner) return;
     removeShown();
 
     auto shown = std::make_unique<Shown>();
     Parts& p = shown->parts;
-    p.group = engine::Group::create();
-    p.group->name = "QVFullAd";
-    shown->veil = newScreenBlocker({255, 255, 255, 255}, 0.5);
-    p.veil = shown->veil.rect;
-    p.group->insert(p.veil);
+    shown->layer = newScreenLayer("QVFullAd", {255, 255, 255, 255}, 0.5);
+    p.group = shown->layer.group;
+    p.veil = shown->layer.blocker.rect;
 
-    p.closeImage = engine::Image::create(libAsset("QVClose_button.png"), kCloseSize, kCloseSize);
+    p.closeImage = engine::Image::create(closeButtonImage(), kCloseButtonSize, kCloseButtonSize);
     if (p.closeImage) {
-        p.closeImage->x = screenRight() - kCloseSize / 2;
-        p.closeImage->y = screenTop() + kCloseSize / 2;
+        p.closeImage->x = closeButtonX();
+        p.closeImage->y = closeButtonY();
         p.group->insert(p.closeImage);
         shown->closeTouch =
             engine::input::addTouchListener(p.closeImage, [](const engine::input::TouchEvent& e) {

@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/display/Text.h"
-#include "engine/input/Input.h"
 #include "engine/native/Alert.h"
 #include "engine/native/UrlOpener.h"
 #include "engine/native/WebAddress.h"
@@ -19,11 +18,9 @@ namespace {
 using engine::Table;
 using engine::native::WebPopupRequest;
 
-constexpr double kCloseSize = 44;
-
 struct Page {
     Parts parts;
-    ScreenBlocker background;
+    ScreenLayer layer;
 };
 
 std::unique_ptr<Page>& current() {
@@ -91,21 +88,16 @@ void open(const std::string& requested) {
         return;
     }
     if (!engine::net::serviceAddress("QVMoreGames", url)) return;
-    auto stage = engine::input::router().root();
-    if (!stage) {
-        engine::log::warning("WARNING : QVMoreGames : open - there is no stage to show the page on");
-        return;
-    }
+    auto stage = modalStage("WARNING : QVMoreGames : open - there is no stage to show the page on");
+    if (!stage) return;
     close();
 
     auto page = std::make_unique<Page>();
     Parts& p = page->parts;
     p.url = url;
-    p.group = engine::Group::create();
-    p.group->name = "QVMoreGames";
-    page->background = newScreenBlocker({45, 45, 45, 255});
-    p.background = page->background.rect;
-    p.group->insert(p.background);
+    page->layer = newScreenLayer("QVMoreGames", {45, 45, 45, 255});
+    p.group = page->layer.group;
+    p.background = page->layer.blocker.rect;
 
     p.title = QVUI::newLabel({.bounds = QVUI::LabelBounds{0, 0, 0, 0},
                               .text = "More Games",
@@ -118,13 +110,13 @@ void open(const std::string& requested) {
     p.title->y = screenTop() + 23;
     p.group->insert(p.title);
 
-    const std::string closeImage = libAsset("QVClose_button.png");
+    const std::string closeImage = closeButtonImage();
     p.closeButton = QVUI::newButton({.defaultSrc = closeImage,
-                                     .defaultX = kCloseSize,
-                                     .defaultY = kCloseSize,
+                                     .defaultX = kCloseButtonSize,
+                                     .defaultY = kCloseButtonSize,
                                      .overSrc = closeImage,
-                                     .overX = kCloseSize,
-                                     .overY = kCloseSize,
+                                     .overX = kCloseButtonSize,
+                                     .overY = kCloseButtonSize,
                                      .emboss = true,
                                      .onPress = [](const auto&) { return true; },
                                      .onRelease =
@@ -132,8 +124,8 @@ void open(const std::string& requested) {
                                              close();
                                              return true;
                                          },
-                                     .x = screenRight() - kCloseSize / 2,
-                                     .y = screenTop() + kCloseSize / 2,
+                                     .x = closeButtonX(),
+                                     .y = closeButtonY(),
                                      .id = "closeBtn"});
     p.group->insert(p.closeButton);
     stage->insert(p.group);
@@ -152,8 +144,7 @@ void open(const std::string& requested) {
 void close() {
     auto page = std::move(current());
     if (!page) return;
-    page->background.release();
-    page->parts.group->removeSelf();
+    page->layer.remove();
     engine::native::webPopup().cancel();
 }
 

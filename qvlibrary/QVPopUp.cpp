@@ -4,17 +4,14 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
-#include "engine/input/Input.h"
 #include "qvlibrary/QVScreenBlocker.h"
-#include "qvlibrary/QVScreenDimensions.h"
 
 namespace qv::QVPopUp {
 
 namespace {
 
 struct Open {
-    std::shared_ptr<engine::Group> group;
-    ScreenBlocker blocker;
+    ScreenLayer layer;
     engine::DisplayObjectRef popUp;
     std::function<void()> clean;
 };
@@ -31,10 +28,9 @@ std::unique_ptr<Open>& current() {
 
 // Takes the pieces off the screen; the touches they held go with them.
 void takeAway(Open& open) {
-    open.blocker.release();
     if (open.popUp) open.popUp->removeSelf();
-    if (open.blocker.rect) open.blocker.rect->removeSelf();
-    if (open.group) open.group->removeSelf();
+    if (open.layer.blocker.rect) open.layer.blocker.rect->removeSelf();
+    open.layer.remove();
 }
 
 }  // namespace
@@ -51,20 +47,14 @@ void openPopUp(const std::string& moduleName, const engine::Table& params) {
     auto found = modules().find(moduleName);
     engine::qvAssert(found != modules().end(),
                      "ERROR : QVPopUp : openPopUp - no content module named \"" + moduleName + "\"");
-    auto stage = engine::input::router().root();
-    if (!stage) {
-        engine::log::warning("WARNING : QVPopUp : openPopUp - there is no stage to show the pop-up on");
-        return;
-    }
+    auto stage = modalStage("WARNING : QVPopUp : openPopUp - there is no stage to show the pop-up on");
+    if (!stage) return;
     if (current()) closePopUp();
     const Builder builder = found->second;  // the builder may register modules itself
 
     auto open = std::make_unique<Open>();
-    open->group = engine::Group::create();
-    open->group->name = "QVPopUp";
-    open->blocker = newScreenBlocker({255, 255, 255, 255}, 0.5);
-    open->group->insert(open->blocker.rect);
-    stage->insert(open->group);
+    open->layer = newScreenLayer("QVPopUp", {255, 255, 255, 255}, 0.5);
+    stage->insert(open->layer.group);
 
     Content content;
     try {
@@ -80,7 +70,7 @@ void openPopUp(const std::string& moduleName, const engine::Table& params) {
     }
     open->popUp = content.view;
     open->clean = std::move(content.clean);
-    open->group->insert(open->popUp);
+    open->layer.group->insert(open->popUp);
     // A builder that opened a pop-up of its own lost that one to this.
     if (current()) closePopUp();
     current() = std::move(open);
@@ -107,11 +97,11 @@ engine::DisplayObjectRef popUp() {
 }
 
 std::shared_ptr<engine::Rect> blocker() {
-    return current() ? current()->blocker.rect : nullptr;
+    return current() ? current()->layer.blocker.rect : nullptr;
 }
 
 std::shared_ptr<engine::Group> group() {
-    return current() ? current()->group : nullptr;
+    return current() ? current()->layer.group : nullptr;
 }
 
 void reset() {

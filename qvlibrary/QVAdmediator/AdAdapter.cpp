@@ -58,15 +58,47 @@ void AdAdapter::sendFullAdResponse(const AdRequest& request, const AdResponse& r
     engine::runtime().dispatchEvent(eventOf(kFullAdResponseEvent, request, name, response));
 }
 
+void AdAdapter::respond(const AdRequest& request, bool full, const AdResponse& response) const {
+    if (full)
+        sendFullAdResponse(request, response);
+    else
+        sendAdResponse(request, response);
+}
+
+void AdAdapter::askServer(const AdRequest& request, bool full, const char* service, const char* key,
+                          const std::function<engine::net::Request(const std::string& address)>& build,
+                          std::function<void(const engine::net::Response&)> read) {
+    auto address = endpoint(service, key);
+    if (!address) {
+        respond(request, full, noAd());
+        return;
+    }
+    std::weak_ptr<AdAdapter> weak = weak_from_this();
+    engine::net::http().send(
+        build(*address),
+        [weak, read = std::move(read)](const engine::net::Response& r) {
+            // Keeps the adapter alive while it reads the answer.
+            auto self = weak.lock();
+            if (self) read(r);
+        },
+        weak);
+}
+
 AdResponse AdAdapter::imageLinkResponse(const std::optional<ads::ImageAd>& ad) const {
-    if (!ad || !ads::isWebAddress(ad->image) || !ads::isWebAddress(ad->click))
-        return {.available = false, .htmlContent = ""};
+    if (!ad || !ads::isWebAddress(ad->image) || !ads::isWebAddress(ad->click)) return noAd();
     return {.available = true, .htmlContent = ads::imageLinkPage(context_.viewportTag, ad->click, ad->image)};
 }
 
 void AdAdapter::later(double ms, std::function<void()> fn) {
     engine::timer::performWithDelay(
         ms, [fn = std::move(fn)](const engine::TimerEvent&) { fn(); }, 1, weak_from_this());
+}
+
+void AdAdapter::openAndClosePopupLater(std::string address) {
+    later(kAdOpenDelayMs, [address = std::move(address)] {
+        openAdAddress(address);
+        engine::native::webPopup().cancel();
+    });
 }
 
 std::optional<std::string> AdAdapter::endpoint(const char* service, const char* key) const {

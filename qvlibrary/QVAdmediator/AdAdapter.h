@@ -16,6 +16,7 @@
 
 #include "engine/core/Value.h"
 #include "engine/native/WebPopup.h"
+#include "engine/net/Http.h"
 #include "qvlibrary/QVAdmediator/AdAnswers.h"
 
 namespace qv {
@@ -24,6 +25,8 @@ class AdMediator;
 
 inline constexpr const char* kAdResponseEvent = "adMediator_adResponse";
 inline constexpr const char* kFullAdResponseEvent = "adMediator_fullAdResponse";
+// A tap on an ad opens its address this long after the pop-up let go of the touch.
+inline constexpr double kAdOpenDelayMs = 10;
 
 // One request of the mediator to an adapter.
 struct AdRequest {
@@ -54,6 +57,9 @@ class AdAdapter : public std::enable_shared_from_this<AdAdapter> {
   public:
     virtual ~AdAdapter() = default;
 
+    // The answer "no ad" (with an empty page).
+    static AdResponse noAd() { return {.available = false, .htmlContent = ""}; }
+
     // Called once when the network is added.
     virtual void init(const engine::Value& networkParams) = 0;
     // Asks the network for one banner; ends in one "adMediator_adResponse".
@@ -81,11 +87,22 @@ class AdAdapter : public std::enable_shared_from_this<AdAdapter> {
     // The answers, as global events.
     void sendAdResponse(const AdRequest& request, const AdResponse& response) const;
     void sendFullAdResponse(const AdRequest& request, const AdResponse& response) const;
+    // sendFullAdResponse when `full`, else sendAdResponse.
+    void respond(const AdRequest& request, bool full, const AdResponse& response) const;
+    // Asks this network's server at endpoint(service, key): `build` makes the request from that
+    // address and `read` gets the answer and sends the event. When the service is off nothing is
+    // built or sent and the answer is noAd() at once. `read` is called only while this adapter
+    // lives (it may use `this`); an answer arriving after it is gone is dropped.
+    void askServer(const AdRequest& request, bool full, const char* service, const char* key,
+                   const std::function<engine::net::Request(const std::string& address)>& build,
+                   std::function<void(const engine::net::Response&)> read);
     // The answer for an image ad read from a server: available, with its page, when both its
     // addresses are http or https.
     AdResponse imageLinkResponse(const std::optional<ads::ImageAd>& ad) const;
     // Runs fn after ms on the platform's timers, unless this adapter is gone by then.
     void later(double ms, std::function<void()> fn);
+    // A tap on the ad, kAdOpenDelayMs later: opens the address outside and closes the web pop-up.
+    void openAndClosePopupLater(std::string address);
     // The setting `key` of this network when its service is on (Services.h); else nothing, with
     // one WARNING line per run naming the service.
     std::optional<std::string> endpoint(const char* service, const char* key) const;

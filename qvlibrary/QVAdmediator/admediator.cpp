@@ -33,7 +33,6 @@ constexpr const char* kNetworkSettingsConfig = "configQVAdNetworks";
 constexpr const char* kAdapterPrefix = "admediator_";
 // A remote configuration must not turn the rotation into a request storm.
 constexpr double kMinAdDelaySeconds = 1;
-constexpr double kOpenDelayMs = 10;
 
 uint64_t nextRequestId() {
     static uint64_t id = 0;
@@ -337,7 +336,7 @@ engine::native::AddressListener AdMediator::defaultListener() {
         if (engine::native::schemeOf(r.url) == "file") return isLocalAdPage(r.url, kPageFile);
         if (!r.touched || !ads::isWebAddress(r.url)) return false;
         std::string url = r.url;
-        engine::timer::performWithDelay(kOpenDelayMs, [weak, url](const engine::TimerEvent&) {
+        engine::timer::performWithDelay(kAdOpenDelayMs, [weak, url](const engine::TimerEvent&) {
             if (weak.lock()) openAdAddress(url);
         });
         return false;

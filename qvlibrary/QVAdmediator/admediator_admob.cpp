@@ -16,8 +16,6 @@ namespace qv {
 
 namespace {
 
-constexpr double kOpenDelayMs = 10;
-
 std::string machine() {
     utsname u{};
     return uname(&u) == 0 ? std::string(u.machine) : std::string();
@@ -48,11 +46,15 @@ void AdmobAdapter::setDevice(std::string model, std::string architecture) {
 void AdmobAdapter::requestAd(const AdRequest& request) {
     lastPinged_.clear();
     lastOpened_.clear();
-    auto base = endpoint("admob", "baseURL");
-    if (!base) {
-        sendAdResponse(request, {.available = false, .htmlContent = ""});
-        return;
-    }
+    askServer(
+        request, false, "admob", "baseURL", [this](const std::string& base) { return adRequest(base); },
+        [this, request](const engine::net::Response& r) {
+            auto page = r.isError() ? std::nullopt : ads::admobPage(r.body, context().viewportTag);
+            sendAdResponse(request, {.available = page.has_value(), .htmlContent = page.value_or("")});
+        });
+}
+
+engine::net::Request AdmobAdapter::adRequest(const std::string& base) {
     if (test_) slotName_ = context().settings.text("testPublisherId");
     const int64_t now = engine::wallClock().nowSeconds();
     if (++requestCount_ == 1) firstRequestSeconds_ = now;
@@ -64,22 +66,13 @@ void AdmobAdapter::requestAd(const AdRequest& request) {
     }
     using engine::net::urlEncode;
     std::string url =
-        *base + "/mads/gma?u_audio=1&hl=en&preqs=" + std::to_string(requestCount_) +
+        base + "/mads/gma?u_audio=1&hl=en&preqs=" + std::to_string(requestCount_) +
         "&app_name=" + urlEncode(appIdentifier_) + "&u_h=480&cap_bs=1&u_so=p&u_w=320&ptime=" + elapsed +
         "&js=" + sdkTag_ + "&slotname=" + urlEncode(slotName_) + "&platform=" + model_ +
         "&submodel=" + architecture_ +
         "&u_sd=2&format=320x50_mb&output=html&region=mobile_app&u_tz=-120&ex=1&client_sdk=1&askip=" +
         std::to_string(skip_) + "&caps=SdkAdmobApiForAds&jsv=3" + extra + (test_ ? "&adtest=on" : "");
-    std::weak_ptr<AdmobAdapter> weak = std::static_pointer_cast<AdmobAdapter>(shared_from_this());
-    engine::net::http().send(
-        {.url = url, .headers = {{"User-Agent", context().userAgent}}},
-        [weak, request](const engine::net::Response& r) {
-            auto self = weak.lock();
-            if (!self) return;
-            auto page = r.isError() ? std::nullopt : ads::admobPage(r.body, self->context().viewportTag);
-            self->sendAdResponse(request, {.available = page.has_value(), .htmlContent = page.value_or("")});
-        },
-        weak);
+    return {.url = url, .headers = {{"User-Agent", context().userAgent}}};
 }
 
 engine::native::AddressListener AdmobAdapter::customWebPopupListener() {
@@ -104,10 +97,7 @@ void AdmobAdapter::openOnce(const std::string& address) {
         return;
     }
     lastOpened_ = address;
-    later(kOpenDelayMs, [address] {
-        openAdAddress(address);
-        engine::native::webPopup().cancel();
-    });
+    openAndClosePopupLater(address);
 }
 
 bool AdmobAdapter::allowAddress(const engine::native::WebPopupRequest& r) {

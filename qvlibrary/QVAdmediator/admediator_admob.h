@@ -30,6 +30,8 @@ class AdmobAdapter : public AdAdapter {
 
   private:
     explicit AdmobAdapter(AdAdapterContext context) : AdAdapter(std::move(context)) {}
+    // The next banner request to the server at `base`; counts it.
+    engine::net::Request adRequest(const std::string& base);
     bool isAdHost(const std::string& address) const;
     // 10 ms later, outside the application, unless the same address was just opened.
     void openOnce(const std::string& address);

@@ -62,26 +62,20 @@ std::string HereweadAdapter::requestBody() const {
 }
 
 void HereweadAdapter::requestAd(const AdRequest& request) {
-    auto address = endpoint("herewead", "endpoint");
-    if (!address) {
-        sendAdResponse(request, {.available = false, .htmlContent = ""});
-        return;
-    }
-    std::weak_ptr<HereweadAdapter> weak = std::static_pointer_cast<HereweadAdapter>(shared_from_this());
-    engine::net::http().send(
-        {.method = engine::net::Method::Post,
-         .url = *address,
-         .headers = {{"User-Agent", context().userAgent}},
-         .body = requestBody()},
-        [weak, request](const engine::net::Response& r) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (r.isError())
-                self->sendAdResponse(request, {.available = false, .htmlContent = ""});
-            else
-                self->answer(request, r.body);
+    askServer(
+        request, false, "herewead", "endpoint",
+        [this](const std::string& address) {
+            return engine::net::Request{.method = engine::net::Method::Post,
+                                        .url = address,
+                                        .headers = {{"User-Agent", context().userAgent}},
+                                        .body = requestBody()};
         },
-        weak);
+        [this, request](const engine::net::Response& r) {
+            if (r.isError())
+                sendAdResponse(request, noAd());
+            else
+                answer(request, r.body);
+        });
 }
 
 void HereweadAdapter::answer(const AdRequest& request, const std::string& body) {

@@ -32,24 +32,18 @@ engine::net::Request InmobiAdapter::request() const {
 }
 
 void InmobiAdapter::requestAd(const AdRequest& ticket) {
-    auto address = endpoint("inmobi", test_ ? "sandboxEndpoint" : "liveEndpoint");
-    if (!address) {
-        sendAdResponse(ticket, {.available = false, .htmlContent = ""});
-        return;
-    }
-    engine::net::Request r = request();
-    r.url = *address;
-    std::weak_ptr<InmobiAdapter> weak = std::static_pointer_cast<InmobiAdapter>(shared_from_this());
-    engine::net::http().send(
-        std::move(r),
-        [weak, ticket](const engine::net::Response& response) {
-            auto self = weak.lock();
-            if (!self) return;
+    askServer(
+        ticket, false, "inmobi", test_ ? "sandboxEndpoint" : "liveEndpoint",
+        [this](const std::string& address) {
+            engine::net::Request r = request();
+            r.url = address;
+            return r;
+        },
+        [this, ticket](const engine::net::Response& response) {
             std::optional<ads::ImageAd> ad;
             if (!response.isError()) ad = ads::readInmobiAnswer(response.body);
-            self->sendAdResponse(ticket, self->imageLinkResponse(ad));
-        },
-        weak);
+            sendAdResponse(ticket, imageLinkResponse(ad));
+        });
 }
 
 }  // namespace qv

@@ -24,35 +24,23 @@ std::string InneractiveAdapter::query(bool full) const {
            "&t=" + std::to_string(engine::wallClock().nowSeconds());
 }
 
-void InneractiveAdapter::respond(const AdRequest& request, bool full, const AdResponse& answer) const {
-    if (full)
-        sendFullAdResponse(request, answer);
-    else
-        sendAdResponse(request, answer);
-}
-
 void InneractiveAdapter::ask(const AdRequest& request, bool full) {
-    auto address = endpoint("inneractive", "endpoint");
-    if (!address) {
-        respond(request, full, {.available = false, .htmlContent = ""});
-        return;
-    }
-    std::weak_ptr<InneractiveAdapter> weak = std::static_pointer_cast<InneractiveAdapter>(shared_from_this());
-    engine::net::http().send(
-        {.url = *address + "?" + query(full), .headers = {{"User-Agent", context().userAgent}}},
-        [weak, request, full](const engine::net::Response& r) {
-            auto self = weak.lock();
-            if (!self) return;
-            AdResponse answer{.available = false, .htmlContent = ""};
+    askServer(
+        request, full, "inneractive", "endpoint",
+        [this, full](const std::string& address) {
+            return engine::net::Request{.url = address + "?" + query(full),
+                                        .headers = {{"User-Agent", context().userAgent}}};
+        },
+        [this, request, full](const engine::net::Response& r) {
+            AdResponse answer = noAd();
             if (!r.isError()) {
                 // Every answer names the client, an error answer too.
                 ads::InneractiveAnswer a = ads::readInneractiveAnswer(r.body);
-                self->clientId_ = a.clientId;
-                if (a.ok) answer = self->imageLinkResponse(a.ad);
+                clientId_ = a.clientId;
+                if (a.ok) answer = imageLinkResponse(a.ad);
             }
-            self->respond(request, full, answer);
-        },
-        weak);
+            respond(request, full, answer);
+        });
 }
 
 }  // namespace qv

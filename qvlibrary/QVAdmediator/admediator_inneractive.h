@@ -27,7 +27,6 @@ class InneractiveAdapter : public AdAdapter {
   private:
     explicit InneractiveAdapter(AdAdapterContext context) : AdAdapter(std::move(context)) {}
     void ask(const AdRequest& request, bool full);
-    void respond(const AdRequest& request, bool full, const AdResponse& answer) const;
 
     std::string applicationId_, po_;
     std::string clientId_ = "0";

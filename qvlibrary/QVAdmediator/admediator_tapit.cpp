@@ -10,8 +10,6 @@ namespace qv {
 
 namespace {
 
-constexpr double kOpenDelayMs = 10;
-
 bool isKnownType(const std::string& type) {
     return type == "banner" || type == "html" || type == "text" || type == "alert";
 }
@@ -52,27 +50,21 @@ engine::net::Pairs TapitAdapter::queryPairs() const {
 }
 
 void TapitAdapter::requestAd(const AdRequest& request) {
-    auto address = endpoint("tapit", "endpoint");
-    if (!address) {
-        sendAdResponse(request, {.available = false, .htmlContent = ""});
-        return;
-    }
-    std::string url = *address + "?";
-    for (const auto& [key, value] : queryPairs())
-        // The user agent is form-encoded already; every other value is encoded here.
-        url += key + "=" + (key == "ua" ? value : engine::net::urlEncode(value)) + "&";
-    std::weak_ptr<TapitAdapter> weak = std::static_pointer_cast<TapitAdapter>(shared_from_this());
-    engine::net::http().get(
-        url,
-        [weak, request](const engine::net::Response& r) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (r.isError() || r.body.empty())
-                self->sendAdResponse(request, {.available = false, .htmlContent = ""});
-            else
-                self->answer(request, r.body);
+    askServer(
+        request, false, "tapit", "endpoint",
+        [this](const std::string& address) {
+            std::string url = address + "?";
+            for (const auto& [key, value] : queryPairs())
+                // The user agent is form-encoded already; every other value is encoded here.
+                url += key + "=" + (key == "ua" ? value : engine::net::urlEncode(value)) + "&";
+            return engine::net::Request{.url = url};
         },
-        weak);
+        [this, request](const engine::net::Response& r) {
+            if (r.isError() || r.body.empty())
+                sendAdResponse(request, noAd());
+            else
+                answer(request, r.body);
+        });
 }
 
 void TapitAdapter::askOnce(int adType) {
@@ -106,7 +98,6 @@ void TapitAdapter::tell(const std::string& phase) const {
 }
 
 void TapitAdapter::answer(const AdRequest& request, const std::string& body) {
-    const AdResponse noAd{.available = false, .htmlContent = ""};
     ads::TapitAnswer ad = ads::readTapitAnswer(body);
     if (ad.error) {
         if (state_ == Interstitial::Requested) {
@@ -114,16 +105,16 @@ void TapitAdapter::answer(const AdRequest& request, const std::string& body) {
             callback_ = nullptr;
             state_ = Interstitial::Idle;
         }
-        sendAdResponse(request, noAd);
+        sendAdResponse(request, noAd());
         return;
     }
     if (!isKnownType(ad.type)) {
-        sendAdResponse(request, noAd);
+        sendAdResponse(request, noAd());
         return;
     }
     if (ad.type == "alert") {
         if (!alertAds_) {
-            sendAdResponse(request, noAd);
+            sendAdResponse(request, noAd());
             return;
         }
         showAlertAd(ad);
@@ -137,7 +128,7 @@ void TapitAdapter::answer(const AdRequest& request, const std::string& body) {
             state_ = Interstitial::Displaying;
             tell("displaying");
         }
-        sendAdResponse(request, noAd);
+        sendAdResponse(request, noAd());
         return;
     }
     sendAdResponse(request, {.available = true, .htmlContent = page});
@@ -171,11 +162,7 @@ bool TapitAdapter::allowInterstitialAddress(const engine::native::WebPopupReques
     if (engine::native::schemeOf(r.url) == "file") return isLocalAdPage(r.url, kInterstitialFile);
     if (!r.touched) return false;
     tell("adclicked");
-    std::string url = r.url;
-    later(kOpenDelayMs, [url] {
-        openAdAddress(url);
-        engine::native::webPopup().cancel();
-    });
+    openAndClosePopupLater(r.url);
     return false;
 }
 
