@@ -1,5 +1,6 @@
 #include "qvlibrary/QVBigMapScroll.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -155,33 +156,34 @@ engine::Point BigMapScrolling::setNewCenterPoint(CenterPoint point) {
     return {x, y};
 }
 
-void BigMapScrolling::insertObjectAt(const DisplayObjectRef& object, engine::Point point,
+void BigMapScrolling::insertObjectAt(const engine::DisplayObjectRef& object, engine::Point point,
                                      std::optional<engine::Point> offset) {
     auto m = map();
     if (!object || !m) return;
-    double w, h;
+    // The map's edges in its own coordinates, where the object will stand.
+    const engine::Bounds edges = m->localBounds();
+    double w = edges.width(), h = edges.height();
     if (auto* sized = dynamic_cast<const MapSize*>(m.get())) {
         w = sized->getWidth();
         h = sized->getHeight();
-    } else {
-        engine::Bounds c = m->contentBounds();
-        w = c.width();
-        h = c.height();
     }
     object->setReferencePoint(engine::ReferencePoint::center);
     object->x = 0;
     object->y = 0;
     m->insert(object);
-    engine::Bounds o = object->contentBounds();
-    double ow = o.width(), oh = o.height();
-    // Kept within screenLeft to screenLeft + w (and screenTop to screenTop + h).
-    auto place = [](double origin, double size, double at, double half) {
-        if (size < origin + at + half) return origin + size - half;
-        if (at - half < origin) return origin + half;
-        return origin + at;
+    const engine::Bounds o = object->contentBounds();
+    const engine::Point a = m->contentToLocal(o.xMin, o.yMin), b = m->contentToLocal(o.xMax, o.yMax);
+    const double ow = std::fabs(b.x - a.x), oh = std::fabs(b.y - a.y);
+    // The point counts from the screen's top-left corner; the object is then pulled in to lie
+    // within the map's edges, whatever the screen's shape (a letterboxed screen's corner is not
+    // the map's).
+    auto place = [](double edge, double size, double at, double half) {
+        if (at + half > edge + size) return edge + size - half;
+        if (at - half < edge) return edge + half;
+        return at;
     };
-    object->x = place(screenLeft(), w, point.x, ow / 2);
-    object->y = place(screenTop(), h, point.y, oh / 2);
+    object->x = place(edges.xMin, w, screenLeft() + point.x, ow / 2);
+    object->y = place(edges.yMin, h, screenTop() + point.y, oh / 2);
     if (offset) {
         object->x += offset->x;
         object->y += offset->y;

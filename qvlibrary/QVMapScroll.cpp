@@ -447,6 +447,9 @@ bool MapScrolling::onHitAreaTouch(const TouchEvent& e) {
         }
         touches[e.id] = stored(e);
     } else if (e.isMoved()) {
+        // A drag belongs to what it began on: one that began elsewhere and passes over the
+        // window does not move the map.
+        if (!touches.count(e.id)) return true;
         if (numTouches < 2) {
             module_->requestGlideStop();
             if (!lastX) lastX = e.x;
@@ -521,6 +524,8 @@ bool MapScrolling::onSliderTouch(bool side, const TouchEvent& e) {
         last = at;
         finger = e.id;
         engine::input::router().setFocus(side ? sideSlider : bottomSlider, e.id);
+    } else if (finger != e.id) {
+        // A touch that began elsewhere, passing over the slider.
     } else if (e.isMoved()) {
         if (!last) last = at;
         double d = at - *last;

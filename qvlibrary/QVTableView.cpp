@@ -94,30 +94,31 @@ void startGlide() {
         engine::runtime().addFrameListener([](const engine::Table& e) { scrollList(e.number("time")); });
 }
 
-bool rowTouch(ListItem& row, const TouchEvent& e) {
+// A touch that began on the list: on a row, which a tap calls back, or on the view between and
+// below the rows, which only drags. The touch is the list's until it ends, wherever it goes.
+bool listTouch(engine::DisplayObject& holder, bool& isFocus, ListItem* row, const TouchEvent& e) {
     State& s = state();
     auto list = liveList();
-    auto self = std::static_pointer_cast<ListItem>(row.shared_from_this());
     if (e.isBegan()) {
-        engine::input::router().setFocus(self, e.id);
-        row.isFocus = true;
+        engine::input::router().setFocus(holder.self(), e.id);
+        isFocus = true;
         s.pressY = s.lastY = e.y;
         s.velocity = 0;
         if (list) QVTransition::cancel(list->tween);
         s.glide.disconnect();
         s.tracker = engine::runtime().addFrameListener(
             [](const engine::Table& f) { trackVelocity(f.number("time")); });
-        if (row.over) {
-            s.pending = self;
+        if (row && row->over) {
+            s.pending = std::static_pointer_cast<ListItem>(row->self());
             s.pressTime = engine::runtime().nowMs();
             s.highlight = engine::runtime().addFrameListener([](const engine::Table&) { showHighlight(); });
         }
         return true;
     }
-    if (!row.isFocus) return true;
+    if (!isFocus) return true;
     if (e.isMoved()) {
         s.highlight.disconnect();
-        if (row.over && !s.selectionFlag) row.showNormal();
+        if (row && row->over && !s.selectionFlag) row->showNormal();
         double delta = e.y - s.lastY;
         s.lastY = e.y;
         if (!list) return true;
@@ -136,20 +137,20 @@ bool rowTouch(ListItem& row, const TouchEvent& e) {
     if (list) startGlide();
     bool result = true;
     double moved = e.y - s.pressY;
-    if (row.contentBounds().contains({e.x, e.y}) && moved > -kTapSlop && moved < kTapSlop) {
+    if (row && row->contentBounds().contains({e.x, e.y}) && moved > -kTapSlop && moved < kTapSlop) {
         auto selected = s.selected.lock();
-        if (selected && selected.get() != &row) {
-            row.showHighlighted();
+        if (selected && selected.get() != row) {
+            row->showHighlighted();
             selected->showNormal();
-            s.selected = self;
+            s.selected = std::static_pointer_cast<ListItem>(row->self());
         }
         // Without onRelease a tap has nobody to tell.
-        if (row.onRelease) result = row.onRelease(e);
+        if (row->onRelease) result = row->onRelease(e);
     }
-    if (row.over && !s.selectionFlag) row.showNormal();
+    if (row && row->over && !s.selectionFlag) row->showNormal();
     s.highlight.disconnect();
     engine::input::router().setFocus(nullptr, e.id);
-    row.isFocus = false;
+    isFocus = false;
     return result;
 }
 
@@ -200,8 +201,8 @@ std::shared_ptr<ListItem> newListItem(const RenderParams& params, const engine::
     row->bottom = params.bottom;
     row->offsetX = params.offsetX;
     ListItem* raw = row.get();
-    row->touch_ =
-        engine::input::addTouchListener(row, [raw](const TouchEvent& e) { return rowTouch(*raw, e); });
+    row->touch_ = engine::input::addTouchListener(
+        row, [raw](const TouchEvent& e) { return listTouch(*raw, raw->isFocus, raw, e); });
     return row;
 }
 
@@ -235,6 +236,7 @@ std::shared_ptr<ListView> newList(ListParams params) {
     list->numRender = int(std::clamp(pool, 0.0, double(list->itemData.size())));
     state().list = list;
     list->createRender();
+    list->addTouchArea();
     return list;
 }
 
@@ -247,6 +249,25 @@ void ListView::createRender() {
         listItems->insert(row);
     }
     listItemsYInit = listItems->y;
+}
+
+void ListView::addTouchArea() {
+    if (numRender == 0) return;
+    // As wide as the rows, over the whole view below the list's top, behind the pool.
+    const engine::Bounds rows = listItems->localBounds();
+    touchArea = engine::Rect::create({.x = rows.xMin,
+                                      .y = 0,
+                                      .width = rows.width(),
+                                      .height = std::max(0.0, viewSize),
+                                      .referencePoint = engine::ReferencePoint::topLeft});
+    touchArea->isVisible = false;
+    touchArea->isHitTestable = true;
+    insert(0, touchArea);
+    std::weak_ptr<ListView> weak = std::static_pointer_cast<ListView>(self());
+    touchAreaTouch_ = engine::input::addTouchListener(touchArea, [weak](const TouchEvent& e) {
+        auto self = weak.lock();
+        return self && listTouch(*self->touchArea, self->touchAreaFocus_, nullptr, e);
+    });
 }
 
 std::vector<std::shared_ptr<ListItem>> ListView::pooledRows() const {

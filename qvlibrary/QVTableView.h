@@ -24,6 +24,7 @@
 #include "engine/display/Color.h"
 #include "engine/display/Group.h"
 #include "engine/display/Image.h"
+#include "engine/display/Shapes.h"
 #include "engine/runtime/Connection.h"
 #include "engine/runtime/Transition.h"
 #include "qvlibrary/QVUI.h"
@@ -109,6 +110,9 @@ class ListView : public engine::Group {
     RenderParams renderParams;
     engine::TransitionRef tween;  // the running or last spring-back
     double yVal = 0;              // the target given to scrollTo
+    // An invisible rectangle behind the rows over the whole view, as wide as the rows: a touch
+    // that begins between two rows, or below the last, drags the list too (it taps nothing).
+    std::shared_ptr<engine::Rect> touchArea;
 
     // Flings the list towards its start at kScrollToVelocity (the target and time are kept, not
     // used), where it springs back.
@@ -133,6 +137,9 @@ class ListView : public engine::Group {
   private:
     friend std::shared_ptr<ListView> newList(ListParams params);
     ListView() = default;
+    void addTouchArea();
+    bool touchAreaFocus_ = false;  // the touch area holds the touch focus
+    engine::Connection touchAreaTouch_;
 };
 
 std::shared_ptr<ListView> newList(ListParams params);

@@ -67,6 +67,15 @@ std::shared_ptr<AdMediator> AdMediator::create(AdMediatorParams params) {
     m->fullEvents_ = engine::runtime().addEventListener(kFullAdResponseEvent, [weak](const engine::Table& e) {
         if (auto self = weak.lock()) self->onFullAdResponse(e);
     });
+    // The banner consumes its touches, every phase of them: nothing under it hears a press, and a
+    // touch that began on it stays its own wherever the finger goes.
+    m->touch_ = engine::input::addTouchListener(m->group_, [weak](const engine::input::TouchEvent& e) {
+        auto self = weak.lock();
+        if (!self) return false;
+        if (e.isBegan()) engine::input::router().setFocus(self->group_, e.id);
+        if (e.isOver()) engine::input::router().setFocus(nullptr, e.id);
+        return true;
+    });
     // The banner's tap is the player's: only then does an ad's address open.
     m->tap_ = engine::input::addTapListener(m->group_, [weak](const engine::input::TapEvent&) {
         auto self = weak.lock();

@@ -145,7 +145,7 @@ class AdMediator : public std::enable_shared_from_this<AdMediator> {
 
     AdMediatorParams params_;
     std::shared_ptr<engine::Group> group_;
-    engine::Connection tap_, adEvents_, fullEvents_;
+    engine::Connection touch_, tap_, adEvents_, fullEvents_;
 
     std::vector<AdAdapterRef> networks_, fullPool_, priority_;
     std::vector<Range> ranges_;

@@ -2,9 +2,12 @@
 
 #include <functional>
 
+#include "qvlibrary/QVAds.h"
+#include "qvlibrary/QVAnalytics.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVCredits.h"
 #include "qvlibrary/QVDevices.h"
+#include "qvlibrary/QVFB.h"
 #include "qvlibrary/QVLogger.h"
 #include "qvlibrary/QVPush.h"
 #include "qvlibrary/QVRating.h"
@@ -19,7 +22,7 @@ namespace {
 
 struct State {
     bool done = false;
-    std::vector<std::string> order, skipped;
+    std::vector<std::string> order, loaded;
 };
 
 State& state() {
@@ -42,36 +45,37 @@ void load(const Options& options) {
              if (!options.platform.empty()) qv::setPlatformOverride(options.platform);
              qv::loadDevices();
          }},
-        {"QVAnalytics", {}},
+        {"QVAnalytics", [] { qv::QVAnalytics::load(); }},  // starts the service with this platform's key
         {"QVTimer", nothing},
         {"QVTransition", nothing},
         {"QVUI", nothing},
         {"QVSettingsFile", [] { qv::QVSettings(); }},
         {"QVLogger", [] { qv::QVLogger::load(); }},
         {"QVRating", [] { qv::QVRating::init(); }},
-        {"QVMoreGames", {}},
-        {"QVAds", {}},
+        {"QVMoreGames", nothing},
+        {"QVAds", [] { qv::QVAds::init(); }},  // fetches the mediation configuration
         {"QVAudio", [] { qv::QVAudio::load(); }},
         {"QVPush", [] { qv::QVPush::init(); }},
         {"QVRegister", [] { qv::QVRegister::register_(); }},
-        {"QVFB", {}},
+        {"QVFB", [] { qv::QVFB::load(); }},
         {"QVCredits", [] { qv::QVCredits::shared(); }},
         {"QVScoreNormalizer", nothing},
     };
     for (const auto& [name, run] : steps) {
         s.order.push_back(name);
-        if (run)
-            run();
-        else
-            s.skipped.push_back(name);
+        run();
+        s.loaded.push_back(name);
     }
 }
 
 const std::vector<std::string>& order() {
     return state().order;
 }
-const std::vector<std::string>& skipped() {
-    return state().skipped;
+const std::vector<std::string>& loaded() {
+    return state().loaded;
+}
+void reset() {
+    state() = State();
 }
 
 }  // namespace qvtemplate::QV

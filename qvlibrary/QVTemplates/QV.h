@@ -1,8 +1,7 @@
 #pragma once
 // The template's library loader: the game's loader without the components a new game may not
 // need (improved transitions, state machine, stage, cache, state button, debug overlay, game
-// network, achievements and the game-levels manager). Components this build lacks are skipped by
-// name; a second load() runs nothing.
+// network, achievements and the game-levels manager). A second load() runs nothing.
 
 #include <cstdint>
 #include <optional>
@@ -17,8 +16,10 @@ struct Options {
 };
 
 void load(const Options& options = {});
-// The components in loading order, and those of them this build lacks.
+// The components in loading order, and those of them that have loaded.
 const std::vector<std::string>& order();
-const std::vector<std::string>& skipped();
+const std::vector<std::string>& loaded();
+// Forgets that the loader ran (tests).
+void reset();
 
 }  // namespace qvtemplate::QV

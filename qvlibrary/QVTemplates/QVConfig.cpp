@@ -51,7 +51,9 @@ void loadQVConfig(const Table& services) {
 
     Table reg = section(services, "register");
     setQVConfig("configQVRegister", Table{{"iOS", reg.text("iOS")}, {"android", reg.text("android")}});
-    setQVConfig("configQVMoreGames", Table{{"url", services.text("moreGamesURL")}});
+    setQVConfig("configQVMoreGames", Table{{"url", services.text("moreGamesURL")},
+                                           {"closeLink", services.text("moreGamesCloseLink")},
+                                           {"appStoreURL", services.text("appStoreWebHost")}});
     setQVConfig("configQVVersion", Table{{"version", 1}, {"fixtures", Table()}});
 
     Table fb = section(services, "facebook");
@@ -65,6 +67,7 @@ void loadQVConfig(const Table& services) {
     // `permission` (singular) is not read by the social-network client: its own four apply.
     setQVConfig("configQVFB",
                 Table{{"appId", fb.text("appId")},
+                      {"graphURL", fb.text("graphURL")},
                       {"permission", Table::list({"publish_stream", "user_likes", "friends_likes"})},
                       {"shareInfo", share("I am playing Super Game! Give it a try too!")},
                       {"shareScore", share("I just scored %d on Super Game, can you beat me to it?")}});
@@ -77,6 +80,8 @@ void loadQVConfig(const Table& services) {
 
     Table ads = section(services, "ads");
     setQVConfig("configQVAds", Table{{"urliOS", ads.text("urliOS")}, {"urlAndroid", ads.text("urlAndroid")}});
+    // The ad networks' addresses and test ids, by network ("admob", "tapit", ...).
+    setQVConfig("configQVAdNetworks", section(services, "adNetworks"));
 
     Table notifications;
     notifications.set(

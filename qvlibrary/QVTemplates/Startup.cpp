@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/DesktopSocialSdk.h"
 #include "qvlibrary/QVLocalNotifications.h"
 #include "qvlibrary/QVPush.h"
 #include "qvlibrary/QVServicesSettings.h"
@@ -41,7 +42,13 @@ void removeCaptureBackKey() {
 
 void startup(const StartupParams& params) {
     (void)contentSettings();  // the display already draws by them (main.cpp)
-    loadQVConfig(qv::loadServicesSettings(servicesFile(params.servicesFile), "QVConfig"));
+    const engine::Table services = qv::loadServicesSettings(servicesFile(params.servicesFile), "QVConfig");
+    loadQVConfig(services);
+    // The social-network client logs in through this machine's SDK: off, and saying so once at
+    // the first login, while the graph address or the user token is missing.
+    const engine::Table facebook = services.get("facebook").asTable();
+    engine::services::setSocialSdk(engine::services::DesktopSocialSdk::create(
+        {.graphURL = facebook.text("graphURL"), .userToken = facebook.text("userToken")}));
     QV::load({.seed = params.seed, .platform = params.platform});
 
     installCaptureBackKey();

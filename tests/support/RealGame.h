@@ -34,6 +34,7 @@ struct RealGameParams {
     uint64_t seed = 1;
     int windowWidth = 320;  // pixels; 320 x 480 is scale 1
     int windowHeight = 480;
+    std::string servicesFile = {};  // empty: the committed placeholder services
 };
 
 class RealGame {
@@ -46,6 +47,7 @@ class RealGame {
         commandLine.headless = true;
         commandLine.frames = std::numeric_limits<int64_t>::max();  // the test decides when it ends
         commandLine.documents = documents_->str();
+        commandLine.temporary = documents_->str() + "/tmp";  // downloads and pages stay the test's own
         commandLine.resources = PLIMMETS_BINARY_DIR;
         commandLine.seed = params.seed;
         commandLine.windowWidth = params.windowWidth;
@@ -56,7 +58,9 @@ class RealGame {
         app_ = game::createApp(commandLine);
         if (!app_) return false;
         game::QV::reset();
-        game::startup({.servicesFile = std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json",
+        game::startup({.servicesFile = params.servicesFile.empty() ? std::string(PLIMMETS_SOURCE_DIR) +
+                                                                         "/settings/services.example.json"
+                                                                   : params.servicesFile,
                        .seed = params.seed});
         return true;
     }

@@ -39,6 +39,28 @@ int sliderRun(const fs::path& png, int row) {
     return best;
 }
 
+// How many pixels of the rectangle differ between two pictures of the same size.
+int differingPixels(const fs::path& a, const fs::path& b, int x0, int y0, int x1, int y1) {
+    SDL_Surface* la = IMG_Load(a.c_str());
+    SDL_Surface* lb = IMG_Load(b.c_str());
+    if (!la || !lb) return -1;
+    SDL_Surface* sa = SDL_ConvertSurfaceFormat(la, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* sb = SDL_ConvertSurfaceFormat(lb, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(la);
+    SDL_FreeSurface(lb);
+    int differing = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            auto at = [&](SDL_Surface* s) {
+                return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x];
+            };
+            differing += at(sa) != at(sb);
+        }
+    SDL_FreeSurface(sa);
+    SDL_FreeSurface(sb);
+    return differing;
+}
+
 class ViewsDemo : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -72,6 +94,28 @@ TEST_F(ViewsDemo, AScriptedPinchZoomsTheMap) {
     int before = sliderRun(dir / "before.png", 234), after = sliderRun(dir / "after.png", 234);
     EXPECT_NEAR(before, 290.0 * 290 / 1344, 3);
     EXPECT_NEAR(after, before / std::pow(1.05, 6), 3);
+}
+
+TEST_F(ViewsDemo, ADragBelongsToTheViewItBeganOn) {
+    // y 420 lies between the list's third and fourth rows; each drag goes up past the map's
+    // window and is let go over the map.
+    std::ofstream script(dir / "drags.txt");
+    script << "wait 100\nscreenshot " << (dir / "0.png").string() << "\n";
+    for (int drag = 1; drag <= 2; ++drag)
+        script << "drag 160 420 160 100 500\nwait 2000\nscreenshot "
+               << (dir / (std::to_string(drag) + ".png")).string() << "\n";
+    script << "quit\n";
+    script.close();
+
+    auto run = plimmets("--headless --window 1 --demo views --documents '" + dir.string() + "' --script '" +
+                        (dir / "drags.txt").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* shot : {"1.png", "2.png"}) {
+        const fs::path before = dir / (shot[0] == '1' ? "0.png" : "1.png");
+        // The map's window (7..297 x 26..226) with its bars stays as it was; the list below moved.
+        EXPECT_EQ(differingPixels(before, dir / shot, 0, 20, 320, 236), 0) << shot;
+        EXPECT_GT(differingPixels(before, dir / shot, 0, 245, 320, 480), 5000) << shot;
+    }
 }
 
 TEST_F(ViewsDemo, AnUnknownDemoIsRefused) {

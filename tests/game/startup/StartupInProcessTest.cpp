@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Clock.h"
@@ -73,20 +74,42 @@ class Startup : public ::testing::Test {
 TEST_F(Startup, LeavesTheLibraryLoadedTheBackKeySwallowedAndTheFirstScreenInFront) {
     game::startup({.servicesFile = std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json"});
 
-    // The loader ran every component in its fixed order, skipping those this build lacks by name.
-    const auto& order = game::QV::order();
-    ASSERT_EQ(order.size(), 28u);
-    EXPECT_EQ(order.front(), "QVUtil");
-    EXPECT_EQ(order[8], "QVSettingsFile");
-    EXPECT_EQ(order[17], "QVCredits");
-    EXPECT_EQ(order.back(), "QVGameLevelsManager");
-    EXPECT_EQ(game::QV::loaded().size() + game::QV::skipped().size(), 28u);
+    // The loader ran every component of the library in its fixed order, and left none out.
+    const std::vector<std::string> expected = {"QVUtil",
+                                               "QVScreenDimensions",
+                                               "QVDevices",
+                                               "QVAnalytics",
+                                               "QVTimer",
+                                               "QVTransition",
+                                               "QVTransitionImproved",
+                                               "QVUI",
+                                               "QVSettingsFile",
+                                               "QVLogger",
+                                               "QVRating",
+                                               "QVMoreGames",
+                                               "QVAds",
+                                               "QVAudio",
+                                               "QVPush",
+                                               "QVRegister",
+                                               "QVFB",
+                                               "QVCredits",
+                                               "QVStateMachine",
+                                               "QVStage",
+                                               "QVCache",
+                                               "QVStateButton",
+                                               "QVDebug",
+                                               "QVScoreNormalizer",
+                                               "QVGameNetwork",
+                                               "QVAchievementsManager",
+                                               "QVAchievementsReporter",
+                                               "QVGameLevelsManager"};
+    EXPECT_EQ(game::QV::order(), expected);
+    EXPECT_EQ(game::QV::loaded(), expected);
+    EXPECT_TRUE(game::QV::skipped().empty());
     game::QV::load();  // a second load runs nothing
-    for (const char* name : {"QVAnalytics", "QVMoreGames"})
-        EXPECT_NE(std::ranges::find(game::QV::loaded(), name), game::QV::loaded().end()) << name;
+    EXPECT_EQ(game::QV::order().size(), expected.size());
     // Analytics started with this platform's key (the iOS one off Android).
     EXPECT_EQ(analytics->keys(), std::vector<std::string>{"AAAAAAAAAAAAAAAAAAAA"});
-    EXPECT_EQ(game::QV::order().size(), 28u);
 
     EXPECT_TRUE(qv::QVSettings().savesOnLifecycle());
     EXPECT_EQ(qv::QVSettings().read("appliedFixture"), Value(true));
@@ -115,11 +138,6 @@ TEST_F(Startup, KeepsTheWeeklyReminderAWeekAheadWhileTheSwitchIsOn) {
     platform->setBadge(1);
 
     game::startup({.servicesFile = std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json"});
-    // The loader brought the online components up in its order.
-    for (const char* name : {"QVRating", "QVPush", "QVRegister"}) {
-        const auto& loaded = game::QV::loaded();
-        EXPECT_NE(std::find(loaded.begin(), loaded.end(), name), loaded.end()) << name;
-    }
     EXPECT_TRUE(qv::QVRating::isLoaded());
 
     runtime().start();

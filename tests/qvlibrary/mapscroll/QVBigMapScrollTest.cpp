@@ -7,7 +7,9 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/display/ContentScaling.h"
 #include "engine/input/Input.h"
+#include "qvlibrary/QVScreenDimensions.h"
 #include "tests/qvlibrary/mapscroll/MapFixture.h"
 
 using engine::Table;
@@ -197,6 +199,46 @@ TEST_F(QVBigMapScroll, InsertObjectAtKeepsTheObjectInsideTheMap) {
         EXPECT_EQ(object->referencePoint(), engine::ReferencePoint::center);
         EXPECT_DOUBLE_EQ(object->x, c.x);
         EXPECT_DOUBLE_EQ(object->y, c.y);
+    }
+}
+
+TEST_F(QVBigMapScroll, InsertObjectAtKeepsTheObjectInsideTheMapOnEveryScreenShape) {
+    // The visible screen starting left of and above the content (a wider and a taller window),
+    // and one starting inside it.
+    engine::ContentScaling inside;
+    inside.visibleX = 20, inside.visibleY = 30, inside.visibleWidth = 280, inside.visibleHeight = 420;
+    const struct Shape {
+        const char* name;
+        engine::ContentScaling scaling;
+    } shapes[] = {{"wider", engine::ContentScaling::compute(400, 480)},
+                  {"taller", engine::ContentScaling::compute(320, 600)},
+                  {"inside", inside}};
+    // Points near every edge and corner of a map of 1000 x 800 whose own coordinates start at
+    // (-20, -100), and one in the middle.
+    const engine::Point points[] = {{5, 5},      {-50, 400}, {500, -60}, {995, 795},
+                                    {1100, 400}, {500, 900}, {500, 400}};
+    for (const Shape& shape : shapes) {
+        qv::loadScreenDimensions(shape.scaling);
+        ASSERT_NE(qv::screenLeft() + qv::screenTop(), 0) << shape.name;
+        map = makeMap(-20, -100, 1000, 800);
+        auto s = qv::QVBigMapScroll::addMapScrolling(map, kScreen, {});
+        for (const engine::Point& p : points) {
+            auto object = engine::Rect::create({.width = 40, .height = 20});
+            s->insertObjectAt(object, p);
+            const engine::Bounds b = object->localBounds();
+            const double left = object->x + b.xMin, right = object->x + b.xMax;
+            const double top = object->y + b.yMin, bottom = object->y + b.yMax;
+            EXPECT_GE(left, -20) << shape.name << " at " << p.x << ", " << p.y;
+            EXPECT_LE(right, 980) << shape.name << " at " << p.x << ", " << p.y;
+            EXPECT_GE(top, -100) << shape.name << " at " << p.x << ", " << p.y;
+            EXPECT_LE(bottom, 700) << shape.name << " at " << p.x << ", " << p.y;
+        }
+        // Away from the edges the point counts from the screen's top-left corner.
+        auto middle = engine::Rect::create({.width = 40, .height = 20});
+        s->insertObjectAt(middle, {400, 300});
+        EXPECT_DOUBLE_EQ(middle->x, qv::screenLeft() + 400) << shape.name;
+        EXPECT_DOUBLE_EQ(middle->y, qv::screenTop() + 300) << shape.name;
+        parent->remove(s);
     }
 }
 

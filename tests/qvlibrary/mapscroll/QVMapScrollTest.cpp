@@ -328,18 +328,31 @@ TEST_F(QVMapScroll, AFingerDownWhenTheControlsGoOffLeavesNothingBehind) {
     EXPECT_EQ(s->numTouches, 0);
 }
 
-TEST_F(QVMapScroll, TouchesTheWindowNeverSawBeginEndNothing) {
+TEST_F(QVMapScroll, TouchesTheWindowNeverSawBeginMoveAndEndNothing) {
     auto s = install();
+    // Something over the window's top takes its presses only, as a control beside the map would.
     auto cover = engine::Rect::create({.x = 160, .y = 40, .width = 320, .height = 80});
     parent->insert(cover);
     engine::Connection grab =
         engine::input::addTouchListener(cover, [](const auto& e) { return e.isBegan(); });
+    const double x0 = map->x, y0 = map->y;
     at(Phase::began, 160, 40);
     wait(50);
     at(Phase::moved, 160, 200);
-    at(Phase::ended, 170, 220);
+    at(Phase::moved, 200, 260);
+    at(Phase::ended, 210, 270);
+    EXPECT_DOUBLE_EQ(map->x, x0);
+    EXPECT_DOUBLE_EQ(map->y, y0);
     EXPECT_EQ(s->numTouches, 0);
     EXPECT_FALSE(qv::QVMapScroll::module().gliding());
+    // Nor does one that passes over a slider.
+    const double slider = s->sideSlider->y;
+    at(Phase::began, 330, 40);
+    at(Phase::moved, 330, slider);
+    at(Phase::moved, 330, slider + 30);
+    at(Phase::ended, 330, slider + 30);
+    EXPECT_DOUBLE_EQ(map->y, y0);
+    EXPECT_DOUBLE_EQ(s->sideSlider->y, slider);
 }
 
 TEST_F(QVMapScroll, AGlideEndsWhenItsMapLeavesTheDisplay) {

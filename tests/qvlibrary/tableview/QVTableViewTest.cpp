@@ -195,6 +195,54 @@ TEST_F(QVTableView, ATapStaysWithinTenPointsOfItsPress) {
     }
 }
 
+TEST_F(QVTableView, ADragThatBeginsBetweenOrBelowTheRowsIsTheListsToo) {
+    // Rows of 50-point images 60 apart: 10 points between two rows are no row's.
+    int taps = 0;
+    ListParams params{.defaultFile = "assets/General/coin01.png",
+                      .bgWidth = 300,
+                      .bgHeight = 50,
+                      .onRelease = [&](const engine::input::TouchEvent&) { return ++taps, true; },
+                      .callback =
+                          [](const engine::Value& data) {
+                              auto content = engine::Group::create();  // of no size: the images are the row
+                              content->name = data.asText();
+                              return content;
+                          }};
+    for (int i = 1; i <= 100; ++i) params.data.push_back("row " + std::to_string(i));
+    auto list = qv::QVTableView::newList(params);
+    stage->insert(list);
+    ASSERT_TRUE(list->touchArea);
+    // Row 1 is centred at the list's top (y 20): rows 1 and 2 leave y 45 to 55 free.
+    ASSERT_TRUE(engine::input::router().objectsAt(160, 50).objects.front() == list->touchArea);
+    at(Phase::began, 160, 50);  // a tap there taps no row
+    at(Phase::ended, 160, 50);
+    EXPECT_EQ(taps, 0);
+    engine::runtime().advanceMs(500);
+    EXPECT_DOUBLE_EQ(pool(*list), 0);
+
+    // Identical drags from the same point, each with the list gliding to rest in between: each
+    // moves the list with the finger, wherever the rows now are, and past the list's top.
+    for (int drag = 1; drag <= 3; ++drag) {
+        double p0 = pool(*list);
+        at(Phase::began, 160, 50);
+        for (int k = 1; k <= 7; ++k) at(Phase::moved, 160, 50 - 10 * k);
+        EXPECT_DOUBLE_EQ(pool(*list), p0 - 70) << "drag " << drag;
+        at(Phase::ended, 160, -20);
+        engine::runtime().advanceMs(3000);
+        ASSERT_FALSE(qv::QVTableView::gliding());
+        ASSERT_NO_FATAL_FAILURE(expectPoolShowsItsRows(*list));
+    }
+    // A drag below the last row of a short list drags it.
+    params.data.resize(3);
+    auto shortList = qv::QVTableView::newList(params);
+    stage->insert(shortList);
+    at(Phase::began, 160, 400);
+    at(Phase::moved, 160, 380);
+    EXPECT_DOUBLE_EQ(pool(*shortList), -10);  // at half speed: the rows all fit
+    at(Phase::ended, 160, 380);
+    EXPECT_EQ(taps, 0);
+}
+
 TEST_F(QVTableView, PullingPastTheStartFollowsAtHalfSpeedAndSpringsBack) {
     auto list = make(100);
     at(Phase::began, 160, 100);
