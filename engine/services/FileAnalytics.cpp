@@ -180,8 +180,7 @@ void FileAnalytics::recover() {
         auto decoded = json::decode(*text);
         if (decoded.value && decoded.value->isTable() &&
             decoded.value->asTable().text("inode") == std::to_string(inode))
-            from =
-                std::min<uint64_t>(size, uint64_t(std::max(0.0, decoded.value->asTable().number("offset"))));
+            from = uint64_t(std::clamp(decoded.value->asTable().number("offset", 0), 0.0, double(size)));
     }
     record(inode, from);
     if (from >= size) return;
