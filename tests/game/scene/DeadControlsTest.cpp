@@ -59,13 +59,8 @@ TEST_F(DeadControls, GameJokerButtonWithoutJokersShakesWithASoundAndChangesNothi
     std::vector<std::string> sounds;
     game::setGameSoundSink({.play = [&](const std::string& key, double, double) { sounds.push_back(key); }});
     qv::QVCredits::shared().setCredits(game::kCreditJoker, 0);
-    qv::QVSettings().write("currentGameMode", game::kGameModeClassic);
-    qv::QVSettings().write("currentGameDifficulty", game::kGameDifficultyMedium);
-    ASSERT_TRUE(sceneManager().gotoScene(game::gameScreenModule, {.effect = "crossFade", .time = 500}));
-    ASSERT_TRUE(run.runMs(600));
-    auto scene =
-        std::dynamic_pointer_cast<game::ScreenGame>(sceneManager().findScene(game::gameScreenModule));
-    ASSERT_TRUE(scene && scene->game());
+    auto scene = run.startGame();
+    ASSERT_TRUE(scene);
     auto& g = *scene->game();
     auto button = g.jokerButton;
     ASSERT_EQ(button->currentState(), engine::Value(game::kJokerStateDisabled));

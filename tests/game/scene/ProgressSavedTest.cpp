@@ -34,13 +34,8 @@ TEST(ScreenGame, AGameThatEndsOrIsLeftIsInTheSettingsFileAtOnce) {
         SCOPED_TRACE(leftByExit ? "left by EXIT" : "the clock ran out");
         testsupport::RealGame run;
         ASSERT_TRUE(run.open({.documents = "plimmets-progress", .seed = 3}));
-        qv::QVSettings().write("currentGameMode", game::kGameModeClassic);
-        qv::QVSettings().write("currentGameDifficulty", game::kGameDifficultyMedium);
-        ASSERT_TRUE(sceneManager().gotoScene(game::gameScreenModule, {.effect = "crossFade", .time = 500}));
-        ASSERT_TRUE(run.runMs(600));
-        auto scene =
-            std::dynamic_pointer_cast<game::ScreenGame>(sceneManager().findScene(game::gameScreenModule));
-        ASSERT_TRUE(scene && scene->game());
+        auto scene = run.startGame();
+        ASSERT_TRUE(scene);
         scene->game()->scoreCurrent = 1500;
         const std::string documents = engine::paths().documents();
         ASSERT_EQ(storedProgress(documents).first, 0);
