@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/app/HttpBridges.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/backend/sdl/SdlMotionSensor.h"
@@ -124,6 +127,8 @@ bool App::iterate() {
     // Also while suspended: a reminder is for a player who is away.
     native::localNotifications().deliverDue();
     Runtime& rt = runtime();
+    if (rt.isSuspended() && !sentForSuspension_) sendBeforeSleeping();
+    sentForSuspension_ = rt.isSuspended();
     if (rt.virtualClock()) {
         rt.advanceFrames(1);
         elapsedMs_ += Runtime::kFrameMs;
@@ -149,7 +154,17 @@ int App::run() {
         status = 1;
     }
     if (!runtime().hasExited()) runtime().exit();  // listeners save before the process ends
+    sendBeforeSleeping();
     return status;
+}
+
+void App::sendBeforeSleeping() {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(kLifecycleSendMs);
+    while (services::analytics().sending() && std::chrono::steady_clock::now() < until) {
+        runtime().stepNetwork();
+        if (services::analytics().sending()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 }  // namespace engine

@@ -9,6 +9,10 @@
 // or after kDefaultHeadlessFrames when neither was given. At the end the exit event is sent (so
 // stores save), and --screenshot writes the last frame.
 //
+// What analytics sends when the application goes to the background or ends gets a moment to leave
+// (at most kLifecycleSendMs of real time, the network phase running alone) before the loop sleeps
+// or the process ends.
+//
 // Nothing that was asked for fails quietly: a --script that is missing, unreadable or empty stops
 // the run before it starts, and a screenshot that cannot be written (the script's or
 // --screenshot's) ends it; each says why in one line and the run exits with 1.
@@ -27,6 +31,7 @@ namespace engine {
 class App {
   public:
     static constexpr int64_t kDefaultHeadlessFrames = 120;
+    static constexpr double kLifecycleSendMs = 1000;
 
     // nullptr (with one line saying why) when the script cannot be used or no backend could be
     // opened.
@@ -47,6 +52,7 @@ class App {
   private:
     App() = default;
     bool shouldStop();
+    void sendBeforeSleeping();
 
     CommandLine commandLine_;
     std::unique_ptr<Backend> backend_;
@@ -55,6 +61,7 @@ class App {
     Connection spriteHook_;
     int64_t frames_ = 0;
     double elapsedMs_ = 0;  // time the loop has run, counting suspended time too
+    bool sentForSuspension_ = false;
 };
 
 }  // namespace engine

@@ -123,6 +123,12 @@ void Runtime::step() {
     drawHooks_.call();
 }
 
+void Runtime::stepNetwork() {
+    DispatchScope scope;
+    runPosted();
+    networkHooks_.call();
+}
+
 void Runtime::advanceFrames(int64_t frames) {
     qvAssert(virtual_ != nullptr, "ERROR : Runtime : advanceFrames - the runtime has no virtual clock");
     for (int64_t i = 0; i < frames && !exited_; ++i) {

@@ -82,6 +82,9 @@ class Runtime {
     // Runs fn on the loop in the next frame's network phase. Safe from any thread.
     void post(std::function<void()> fn);
     void step();
+    // Only the network phase (posted work, then the network hooks), also while suspended or after
+    // exit: for the loop's short wait for what must leave before the application sleeps or ends.
+    void stepNetwork();
     // Virtual clock only: each frame advances exactly kFrameMs, then steps.
     void advanceFrames(int64_t frames);
     // Virtual clock only: steps whole frames, then one shorter frame to land exactly on the time.

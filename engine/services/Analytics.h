@@ -19,6 +19,8 @@ class Analytics {
     virtual void init(const std::string& key) = 0;
     // Parameters are texts, numbers and booleans (nested tables too), as JSON holds them.
     virtual void logEvent(const std::string& name, const Table& parameters = Table()) = 0;
+    // Events are on their way to a server now (the loop lets them leave before it sleeps or ends).
+    virtual bool sending() const { return false; }
 };
 
 // Remembers the key and every event, in order.

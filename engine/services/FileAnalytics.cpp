@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Json.h"
@@ -53,6 +55,8 @@ FileAnalytics::FileAnalytics(const Params& params) : params_(params) {
                 "the "
                 "file");
     }
+    sentPath_ = path_ + ".sent";
+    if (sends_) recover();
     std::weak_ptr<char> alive = lifetime_;
     if (sends_ && params_.flushIntervalMs > 0)
         timer_ = runtime().timers().performWithDelay(
@@ -65,7 +69,9 @@ FileAnalytics::FileAnalytics(const Params& params) : params_(params) {
         "system",
         [this, alive](const Table& e) {
             std::string type = e.text("type");
-            if (!alive.expired() && (type == "applicationSuspend" || type == "applicationExit")) flush();
+            if (alive.expired() || (type != "applicationSuspend" && type != "applicationExit")) return;
+            urgent_ = true;  // the application may sleep or end: all of it goes now
+            flush();
         },
         WeakOwner(lifetime_));
 }
@@ -81,7 +87,7 @@ void FileAnalytics::init(const std::string& key) {
         log::warning("WARNING : Analytics : init - no key: events stay in the file");
         sends_ = false;
     }
-    if (waiting_.size() >= params_.batchSize) flush();
+    if (urgent_ || waiting_.size() >= params_.batchSize) flush();
 }
 
 void FileAnalytics::logEvent(const std::string& name, const Table& parameters) {
@@ -98,9 +104,14 @@ void FileAnalytics::logEvent(const std::string& name, const Table& parameters) {
         encoded = json::encode(event);
         if (!encoded.text) return;
     }
-    append(*encoded.text + "\n");
+    const Place place = append(*encoded.text + "\n");
     if (!sends_) return;
-    waiting_.push_back({nextNumber_++, std::move(*encoded.text)});
+    push({nextNumber_++, std::move(*encoded.text), place.inode, place.end});
+    if (waiting_.size() >= params_.batchSize && !holdUntilTimer_) flush();
+}
+
+void FileAnalytics::push(Waiting waiting) {
+    waiting_.push_back(std::move(waiting));
     while (waiting_.size() > params_.maxWaiting) {
         waiting_.pop_front();
         if (!warnedDropped_)
@@ -109,14 +120,14 @@ void FileAnalytics::logEvent(const std::string& name, const Table& parameters) {
                 "only in the file");
         warnedDropped_ = true;
     }
-    if (waiting_.size() >= params_.batchSize && !holdUntilTimer_) flush();
 }
 
-void FileAnalytics::append(const std::string& line) {
+FileAnalytics::Place FileAnalytics::append(const std::string& line) {
     auto fail = [this](const std::string& why) {
         if (!warnedWrite_)
             log::warning("WARNING : Analytics : logEvent - cannot write \"" + path_ + "\": " + why);
         warnedWrite_ = true;
+        return Place{};
     };
     if (!checkedEnding_)
         if (auto made = files::makeFolders(files::parentOf(path_)); !made) return fail(made.error);
@@ -136,10 +147,62 @@ void FileAnalytics::append(const std::string& line) {
         char last = '\n';
         if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n') text.insert(0, "\n");
     }
+    // A new file (the first, or one begun when the old was moved aside): the record follows it
+    // before its first line, so that a crash leaves that line to be sent at the next start.
+    if (sends_ && ::fstat(fd, &st) == 0 && uint64_t(st.st_ino) != recordedInode_)
+        record(uint64_t(st.st_ino), uint64_t(st.st_size));
     bool ok = writeAll(fd, text);
     int saved = errno;
+    Place place;
+    if (ok && ::fstat(fd, &st) == 0) place = {uint64_t(st.st_ino), uint64_t(st.st_size)};
     ::close(fd);
-    if (!ok) fail(std::strerror(saved));
+    if (!ok) return fail(std::strerror(saved));
+    return place;
+}
+
+void FileAnalytics::record(uint64_t inode, uint64_t offset) {
+    recordedInode_ = inode;
+    // The inode as text: a number in JSON may not hold all of its 64 bits.
+    Table sent{{"inode", std::to_string(inode)}, {"offset", double(offset)}};
+    if (auto written = files::writeAtomic(sentPath_, *json::encode(sent).text); !written && !warnedRecord_) {
+        warnedRecord_ = true;
+        log::warning("WARNING : Analytics : record - " + written.error +
+                     ": confirmed events may be sent again at the next start");
+    }
+}
+
+void FileAnalytics::recover() {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return;  // no file yet: the first line records it
+    const uint64_t inode = uint64_t(st.st_ino), size = uint64_t(st.st_size);
+    uint64_t from = size;
+    if (auto text = files::read(sentPath_)) {
+        auto decoded = json::decode(*text);
+        if (decoded.value && decoded.value->isTable() &&
+            decoded.value->asTable().text("inode") == std::to_string(inode))
+            from = uint64_t(std::clamp(decoded.value->asTable().number("offset", 0), 0.0, double(size)));
+    }
+    record(inode, from);
+    if (from >= size) return;
+    const uint64_t start = size - from > params_.maxRecoverBytes ? size - params_.maxRecoverBytes : from;
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::string tail(size - start, '\0');
+    ssize_t n = ::pread(fd, tail.data(), tail.size(), off_t(start));
+    ::close(fd);
+    tail.resize(n > 0 ? size_t(n) : 0);
+    size_t at = 0;
+    if (start > from)  // begun inside a line: that one is older than what is kept
+        at = tail.find('\n') == std::string::npos ? tail.size() : tail.find('\n') + 1;
+    // Whole lines only: one that a crash cut short is no event.
+    for (size_t end; (end = tail.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = tail.substr(at, end - at);
+        auto decoded = json::decode(line);
+        if (!decoded.value || !decoded.value->isTable() || decoded.value->asTable().text("name").empty())
+            continue;
+        push({nextNumber_++, std::move(line), inode, start + end + 1});
+    }
+    urgent_ = !waiting_.empty();
 }
 
 void FileAnalytics::flushFromTimer() {
@@ -151,9 +214,9 @@ void FileAnalytics::flush() {
     if (!started_ || !sends_ || sending_ || waiting_.empty()) return;
     size_t count = std::min(waiting_.size(), std::max<size_t>(1, params_.batchSize));
     std::string body = "{\"key\":" + *json::encode(Value(key_)).text + ",\"events\":[";
-    for (size_t i = 0; i < count; ++i) body += (i ? "," : "") + waiting_[i].second;
+    for (size_t i = 0; i < count; ++i) body += (i ? "," : "") + waiting_[i].line;
     body += "]}";
-    uint64_t last = waiting_[count - 1].first;
+    uint64_t last = waiting_[count - 1].number;
     sending_ = true;
     std::weak_ptr<char> alive = lifetime_;
     params_.poster(params_.address, body, [this, alive, last](bool delivered) {
@@ -167,8 +230,16 @@ void FileAnalytics::flush() {
             warnedSend_ = true;
             return;
         }
-        while (!waiting_.empty() && waiting_.front().first <= last) waiting_.pop_front();
-        if (waiting_.size() >= params_.batchSize) flush();
+        std::optional<Place> confirmed;
+        while (!waiting_.empty() && waiting_.front().number <= last) {
+            confirmed = Place{waiting_.front().inode, waiting_.front().end};
+            waiting_.pop_front();
+        }
+        // Only the file the record follows: lines of a file since moved aside are not in it.
+        if (confirmed && confirmed->inode != 0 && confirmed->inode == recordedInode_)
+            record(confirmed->inode, confirmed->end);
+        if (waiting_.empty()) urgent_ = false;
+        if (waiting_.size() >= params_.batchSize || (urgent_ && !waiting_.empty())) flush();
     });
 }
 

@@ -8,7 +8,15 @@
 // batchSize events wait, every flushInterval, and when the application is suspended or exits.
 // One batch travels at a time; a batch that fails waits for the next interval, ahead of newer
 // events (the first failure of a run says so in one WARNING line), and at most maxWaiting events
-// wait (the oldest go first; the file still has them).
+// wait (the oldest go first; the file still has them). At suspend and exit every waiting event
+// goes, batch after batch; the application's loop gives them a moment to leave (sending()).
+//
+// What the server confirmed is recorded beside the file (its name followed by ".sent": the file's
+// identity and the length of its confirmed beginning, written atomically after every confirmed
+// batch), so that the next start sends what an earlier run logged but never had confirmed (the
+// newest maxWaiting of them, at most maxRecoverBytes of the file), and nothing confirmed twice.
+// A file the record does not describe (an older version's, or one of a run that sent nothing)
+// counts as confirmed.
 // The address must be https (plain http only to this machine, for tests), as the key travels
 // with every batch.
 
@@ -42,6 +50,7 @@ class FileAnalytics : public Analytics {
         // A file that would grow past this is renamed to the name followed by ".1" (replacing an
         // older one) and a new one begun.
         uint64_t maxFileBytes = uint64_t(4) << 20;
+        uint64_t maxRecoverBytes = uint64_t(1) << 20;
     };
     static std::unique_ptr<FileAnalytics> create(const Params& params);
     ~FileAnalytics() override;
@@ -56,11 +65,28 @@ class FileAnalytics : public Analytics {
     const std::string& path() const { return path_; }
     size_t waiting() const { return waiting_.size(); }
     bool sends() const { return sends_; }
+    bool sending() const override { return sending_; }
 
   private:
+    // An encoded event not yet confirmed, and where its line ends in the file (inode 0: it is not
+    // in the file).
+    struct Waiting {
+        uint64_t number;
+        std::string line;
+        uint64_t inode = 0;
+        uint64_t end = 0;
+    };
+    struct Place {
+        uint64_t inode = 0;
+        uint64_t end = 0;
+    };
+
     explicit FileAnalytics(const Params& params);
-    void append(const std::string& line);
+    Place append(const std::string& line);
     void flushFromTimer();
+    void recover();
+    void record(uint64_t inode, uint64_t offset);
+    void push(Waiting waiting);
 
     Params params_;
     std::string path_;
@@ -72,9 +98,13 @@ class FileAnalytics : public Analytics {
     bool warnedDropped_ = false;
     bool warnedSend_ = false;  // a batch failed once: said once a run
     bool sending_ = false;
-    bool holdUntilTimer_ = false;                           // the last batch failed
-    std::deque<std::pair<uint64_t, std::string>> waiting_;  // encoded events not yet sent, numbered
+    bool holdUntilTimer_ = false;  // the last batch failed
+    bool urgent_ = false;          // everything waiting goes, not only full batches
+    std::deque<Waiting> waiting_;
     uint64_t nextNumber_ = 1;
+    std::string sentPath_;        // the record of what the server confirmed
+    uint64_t recordedInode_ = 0;  // the file the record describes
+    bool warnedRecord_ = false;
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
     TimerRef timer_;  // owned by lifetime_, like the listener
     Connection lifecycle_;

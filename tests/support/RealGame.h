@@ -21,7 +21,9 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Paths.h"
+#include "game/Constants.h"
 #include "game/QV.h"
+#include "game/Screens/ScreenGame/ScreenGame.h"
 #include "game/Startup.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVSettingsFile.h"
@@ -78,6 +80,18 @@ class RealGame {
     }
 
     engine::App& app() { return *app_; }
+
+    // Starts a game of the mode at the medium difficulty, as the game-modes screen does, and runs
+    // until it is in front; its scene, or null when it did not come.
+    std::shared_ptr<game::ScreenGame> startGame(const char* mode = game::kGameModeClassic) {
+        qv::QVSettings().write("currentGameMode", mode);
+        qv::QVSettings().write("currentGameDifficulty", game::kGameDifficultyMedium);
+        auto& scenes = engine::sceneManager();
+        if (!scenes.gotoScene(game::gameScreenModule, {.effect = "crossFade", .time = 500}) || !runMs(600))
+            return nullptr;
+        auto scene = std::dynamic_pointer_cast<game::ScreenGame>(scenes.findScene(game::gameScreenModule));
+        return scene && scene->game() ? scene : nullptr;
+    }
 
     // Runs the runner's loop for that many frames; false once it has quit.
     bool frames(int64_t n) {

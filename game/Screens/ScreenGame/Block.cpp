@@ -5,6 +5,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/Random.h"
 #include "game/QVConfig.h"
+#include "game/Screens/ScreenGame/GameShared.h"
 #include "game/Sprites/SpriteBlock.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
@@ -448,30 +449,7 @@ void Block::breathe() {
 
 void Block::shake(Callback done) {
     if (!sprite) return call(done);
-    constexpr int kSteps = 10;
-    constexpr double kStepMs = 50, kOffset = 2;
-    const double x0 = sprite->x, y0 = sprite->y;
-    std::weak_ptr<Block> weak = std::static_pointer_cast<Block>(self());
-    // Step i (1 to 10) goes to the remembered place plus the offset, alternating +, -, +...;
-    // step 11 returns to it.
-    auto step = std::make_shared<std::function<void(int)>>();
-    *step = [weak, x0, y0, done = std::move(done), stepRef = std::weak_ptr(step)](int i) {
-        auto block = weak.lock();
-        auto next = stepRef.lock();
-        if (!block || !next || !block->sprite) return;
-        const bool last = i > kSteps;
-        const double dx = last ? 0 : (i % 2 == 1 ? kOffset : -kOffset);
-        block->tweens_.startTransition(
-            qv::QVTransitionImproved::to(block->sprite, {.x = x0 + dx,
-                                                         .y = y0,
-                                                         .time = kStepMs,
-                                                         .transition = "outBounce",
-                                                         .onComplete = [next, i, last, done] {
-                                                             if (last) return call(done);
-                                                             (*next)(i + 1);
-                                                         }}));
-    };
-    (*step)(1);
+    game::shake(tweens_, sprite, sprite->x, sprite->y, std::move(done));
 }
 
 }  // namespace game

@@ -74,6 +74,8 @@ class Game : public engine::Group {
     // ---------------------------------------------------------------- display and controls
     void defaultJokerButtonEvent(bool sound = true);
     void selectedJokerButtonEvent(bool sound = true);
+    // The release of the button without jokers: a shake and a sound, nothing else.
+    void disabledJokerButtonEvent();
     void updateJokerButton();
     void makePointsAnimation(double points, double bonusTime, const Block& lastBlock);
     // Endless breathing: tweens both scales to values drawn between the bounds, one per period.

@@ -25,6 +25,14 @@ constexpr engine::Color kLossColor{255, 45, 45, 255};
 constexpr engine::Color kTimeColor{220, 175, 255, 255};
 constexpr double kRestartDelay = 500;
 
+// Where the joker button stands (its centre, in the camera group).
+double jokerButtonX() {
+    return qv::centerX() + 118;
+}
+double jokerButtonY() {
+    return qv::screenTop() + 75;
+}
+
 std::string format(const char* pattern, long long value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, pattern, value);
@@ -118,11 +126,13 @@ void Game::makeJokerButton() {
                           [weak] {
                               if (auto g = weak.lock()) g->selectedJokerButtonEvent();
                           }),
-                    // Without jokers the button only shows where more would be had.
-                    state(kJokerStateDisabled, "bt_getitem_notpressed", "bt_getitem_pressed", false, [] {})},
+                    state(kJokerStateDisabled, "bt_getitem_notpressed", "bt_getitem_pressed", false,
+                          [weak] {
+                              if (auto g = weak.lock()) g->disabledJokerButtonEvent();
+                          })},
          .initialState = 1,
-         .x = qv::centerX() + 118,
-         .y = qv::screenTop() + 75});
+         .x = jokerButtonX(),
+         .y = jokerButtonY()});
 }
 
 void Game::setJokerLabel(size_t stateIndex) {
@@ -142,6 +152,13 @@ void Game::selectedJokerButtonEvent(bool sound) {
     grid->shouldAddJoker = false;
     jokerButton->setState(kJokerStateDefault);
     setJokerLabel(0);
+}
+
+// No joker left: the button shakes its head with a refusing sound; nothing is armed, no credit
+// changes.
+void Game::disabledJokerButtonEvent() {
+    playGameSound(kBadJoinSound, 1);
+    shake(tweens_, jokerButton, jokerButtonX(), jokerButtonY(), {}, "jokerButtonShake");
 }
 
 void Game::updateJokerButton() {

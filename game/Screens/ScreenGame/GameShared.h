@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/display/DisplayObject.h"
 #include "engine/display/ImageSheet.h"
+#include "qvlibrary/QVTransitionImproved.h"
 #include "qvlibrary/QVUtil.h"
 
 namespace game {
@@ -24,6 +26,12 @@ void stopGameSound(const std::string& key);
 void loadGameSoundGroup(const std::string& group);
 
 void logAnalyticsEvent(const std::string& event);
+
+// A shake from side to side (ten 50 ms steps 2 points either way of (restX, restY), then back
+// there), by tweens of the owner's controls; done runs when it is over (not when the owner stops).
+// With a key, a new shake under the same key replaces one still running.
+void shake(qv::ImprovedTransitionControls& tweens, const std::shared_ptr<engine::DisplayObject>& object,
+           double restX, double restY, std::function<void()> done = {}, std::string key = {});
 
 struct GameSheet {
     std::shared_ptr<engine::ImageSheet> sheet;

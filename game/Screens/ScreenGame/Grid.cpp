@@ -210,10 +210,30 @@ bool Grid::touch(const engine::input::TouchEvent& event) {
             addJokerBlockNow(block->col, block->row);
             return false;
         }
-        if (state() != kGridStateDefault) return false;
+        if (state() != kGridStateDefault) {
+            // Too early (a join still settles, or another finger traces): this finger begins its
+            // path at its first move once the board is free again. One finger waits at a time.
+            if (waitingTouch_) return false;
+            engine::input::router().setFocus(self(), event.id);
+            waitingTouch_ = event.id;
+            return false;
+        }
         engine::input::router().setFocus(self(), event.id);
         pathTouch_ = event.id;
         beginPathNow(block);
+        return false;
+    }
+    if (waitingTouch_ == event.id) {
+        if (event.phase == TouchPhase::moved) {
+            if (state() != kGridStateDefault || path_) return false;
+            BlockRef block = getBlockForTouch(event);
+            if (!block) return false;
+            waitingTouch_.reset();
+            pathTouch_ = event.id;
+            beginPathNow(block);
+        } else if (event.phase == TouchPhase::ended || event.phase == TouchPhase::cancelled) {
+            releaseWaitingTouch();
+        }
         return false;
     }
     // Only the touch that began the path moves or ends it.
@@ -245,11 +265,18 @@ bool Grid::touch(const engine::input::TouchEvent& event) {
     return false;
 }
 
+void Grid::releaseTouch(std::optional<int>& id) {
+    if (!id) return;
+    if (engine::input::router().focus(*id).get() == this) engine::input::router().setFocus(nullptr, *id);
+    id.reset();
+}
+
 void Grid::releaseFocus() {
-    if (!pathTouch_) return;
-    if (engine::input::router().focus(*pathTouch_).get() == this)
-        engine::input::router().setFocus(nullptr, *pathTouch_);
-    pathTouch_.reset();
+    releaseTouch(pathTouch_);
+}
+
+void Grid::releaseWaitingTouch() {
+    releaseTouch(waitingTouch_);
 }
 
 bool Grid::isInPath(const Block& block) const {
@@ -454,6 +481,7 @@ void Grid::addEventListeners() {
 
 void Grid::removeEventListeners() {
     touch_.disconnect();
+    releaseWaitingTouch();
     // No release can reach the board any more: a path being traced is dropped now.
     if (path_ && state() == kGridStateEditingPath) destroyPath();
 }
@@ -727,6 +755,7 @@ void Grid::clearNow() {
     for (const auto& flash : flashes_) flash->removeSelf();
     flashes_.clear();
     releaseFocus();
+    releaseWaitingTouch();
     path_.reset();
     for (const BlockRef& b : std::vector<BlockRef>(matrix_.begin(), matrix_.end()))
         if (b) removeBlockNow(b);

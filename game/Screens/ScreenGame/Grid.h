@@ -4,8 +4,10 @@
 // The player's side: a touch on a block begins a path, moving over neighbouring blocks of the
 // path's type (diagonals included, jokers matching every type) grows it, and releasing joins a
 // valid path: its blocks fly to the block touched last and vanish, and three or more colour or
-// double blocks fuse into a stronger block there. The board's side: filling at the start, a refill
-// after every join, gravity past bricks, the spawn rule, capsules collected at the bottom of their
+// double blocks fuse into a stronger block there. A path begins only in kGridStateDefault: a
+// finger that comes down on a block while a join settles begins its path at its first move once
+// the board is free again, so a quick swipe after a join is not lost. The board's side: filling at the start,
+// a refill after every join, gravity past bricks, the spawn rule, capsules collected at the bottom of their
 // columns, joker placement and clearing for a restart. The board reports through the notification
 // centre ("joinedBlock", "removedBlocks", "addedJokerBlock", "gridUpdated"); it knows nothing of
 // scores, goals or the clock.
@@ -224,7 +226,9 @@ class Grid : public engine::Group, public qv::StateMachine<Grid> {
     bool holds(const Block& block) const;
     GridRules::Column column(int col) const;
     std::weak_ptr<Grid> weakSelf();
+    void releaseTouch(std::optional<int>& id);
     void releaseFocus();
+    void releaseWaitingTouch();
 
     void beginPathNow(const BlockRef& block);
     void endPathNow();
@@ -265,6 +269,7 @@ class Grid : public engine::Group, public qv::StateMachine<Grid> {
     int capsuleBlocksNum_ = 0;
     std::optional<Path> path_;
     std::optional<int> pathTouch_;
+    std::optional<int> waitingTouch_;  // down on a block while the board was busy; begins at a move
 
     std::unordered_map<const Block*, Move> moves_;
     std::vector<std::shared_ptr<engine::Sprite>> flashes_;

@@ -145,8 +145,13 @@ void ScreenGame::sceneWillExit(const engine::SceneEvent&) {
     v->lifecycle.disconnect();
     v->handlers.clear();
     if (v->game) {
+        // A game left before its end (EXIT) is recorded here, and nothing else saves it until the
+        // application goes to the background: a crash must not lose it. A game that ended is saved
+        // by the game-over screen, once all it stores is in.
+        const bool abandoned = !v->game->isFinished();
         v->game->finish(true);
         v->game->removeEventListeners();
+        if (abandoned) qv::QVSettings().save();
     }
     if (v->hud) v->hud->removeEventListeners();
 }

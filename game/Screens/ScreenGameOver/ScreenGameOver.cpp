@@ -16,14 +16,14 @@
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
-#include "qvlibrary/QVAnalytics.h"
 #include "qvlibrary/QVAchievementsManager.h"
+#include "qvlibrary/QVAnalytics.h"
 #include "qvlibrary/QVAudio.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVFB.h"
 #include "qvlibrary/QVGameLevelsManager.h"
-#include "qvlibrary/QVRating.h"
 #include "qvlibrary/QVGameNetwork.h"
+#include "qvlibrary/QVRating.h"
 #include "qvlibrary/QVScoreNormalizer.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVSettingsFile.h"
@@ -354,6 +354,9 @@ void entered(engine::Group& view, const Table& rawParams) {
     }
     postAchievement(kComboEvent, finite(params.get("maxCombo")));
     postAchievement(kLevelUpEvent, static_cast<double>(LevelManager::getCurrentLevel()));
+    // The game's progress (high score, unlocked level, experience, play count) reaches the file
+    // now, not only when the application goes to the background: a crash loses at most the next game.
+    qv::QVSettings().save();
 }
 
 void willExit(View& v) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/Input.h"
+#include "engine/native/Alert.h"
 #include "engine/native/UrlOpener.h"
 #include "engine/native/WebAddress.h"
 #include "engine/net/Services.h"
@@ -69,7 +70,12 @@ void moreGames() {
     MenuDecor::playClick();
     logEvent("moreGames");
     const std::string page = ScreenHome::gamesPageAddress();
-    if (auto address = engine::net::serviceAddress("QVMoreGames", page)) engine::native::openURL(*address);
+    auto address = engine::net::serviceAddress("QVMoreGames", page);
+    if (address && engine::native::openURL(*address)) return;
+    // No games page in this build (or nothing to open it with): the player is told, as when the
+    // page cannot load.
+    engine::native::showAlert(
+        {.title = "Error", .message = "The games page is not available.", .buttons = {"Ok"}});
 }
 
 void share() {

@@ -208,3 +208,35 @@ TEST_F(FileAnalyticsTest, AnAddressThatWouldCarryTheKeyInTheClearIsNotUsed) {
               1u);
     EXPECT_EQ(readLines(file()).size(), 1u);
 }
+
+TEST_F(FileAnalyticsTest, TheNextStartSendsWhatNoServerConfirmedAndNothingTwice) {
+    AnalyticsServer server;
+    auto start = [&] {
+        return FileAnalytics::create(
+            {.folder = dir.path(), .address = server.address(), .poster = server.poster(), .batchSize = 2});
+    };
+    auto first = start();
+    first->init("KEY");
+    first->logEvent("a");
+    first->logEvent("b");  // a full batch: confirmed
+    first->logEvent("c");  // waits when the run ends without a word
+    first.reset();
+    testimages::writeBytes(file(), *files::read(file()) + "{\"name\":\"d\",\"par");  // cut by a crash
+    ASSERT_EQ(server.bodies().size(), 1u);
+
+    auto second = start();
+    EXPECT_EQ(second->waiting(), 1u);  // the cut line is no event
+    second->init("KEY");
+    ASSERT_EQ(server.bodies().size(), 2u);
+    EXPECT_EQ(batchOf(server.bodies()[1]).second, std::vector<std::string>{"c"});
+    second->logEvent("e");
+    second.reset();
+
+    auto third = start();
+    EXPECT_EQ(third->waiting(), 1u);  // "e" only
+    third.reset();
+
+    // Without its record the file counts as sent: an older version's file is not sent again.
+    std::filesystem::remove(file() + ".sent");
+    EXPECT_EQ(start()->waiting(), 0u);
+}

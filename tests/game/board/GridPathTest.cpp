@@ -189,6 +189,38 @@ TEST_F(GridPath, TouchesTheBoardDoesNotTake) {
     EXPECT_TRUE(settle());
 }
 
+TEST_F(GridPath, AFingerDownDuringAJoinBeginsItsPathAtItsFirstMoveOnceTheBoardIsFree) {
+    makeBoard("R R B / G G G / O O O");
+    drag({{1, 1}, {2, 1}});
+    advance(100);
+    ASSERT_NE(grid->state(), kGridStateDefault);
+    touch(TouchPhase::began, 1, 2, 3);  // the next swipe starts while the join settles
+    touch(TouchPhase::moved, 2, 2, 3);  // too early: nothing yet
+    EXPECT_FALSE(grid->path());
+    touch(TouchPhase::began, 1, 3, 4);  // a second finger while one waits is not taken
+    touch(TouchPhase::ended, 1, 3, 4);
+    ASSERT_TRUE(settle());
+    touch(TouchPhase::moved, 2, 2, 3);  // the first move once free begins the path under the finger
+    ASSERT_TRUE(grid->path());
+    EXPECT_EQ(grid->path()->blocks.front(), at(2, 2));
+    touch(TouchPhase::moved, 3, 2, 3);
+    EXPECT_EQ(grid->path()->blocks.size(), 2u);
+    EXPECT_EQ(engine::input::router().focus(4), nullptr);
+    touch(TouchPhase::moved, 1, 2, 3);
+    touch(TouchPhase::ended, 1, 2, 3);
+    EXPECT_EQ(joined, (std::vector<int64_t>{2, 3}));
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(engine::input::router().focus(3), nullptr);
+
+    // A finger lifted before the board is free leaves nothing waiting.
+    drag({{1, 3}, {2, 3}, {3, 3}});
+    touch(TouchPhase::began, 1, 1, 5);
+    touch(TouchPhase::ended, 1, 1, 5);
+    ASSERT_TRUE(settle());
+    touch(TouchPhase::moved, 2, 1, 5);
+    EXPECT_FALSE(grid->path());
+}
+
 TEST_F(GridPath, CapsulesShakeAndBricksSoundWhenTouched) {
     makeBoard("C X / R R");
     auto capsule = at(1, 1);
