@@ -339,6 +339,10 @@ void HttpClient::configureHop(Transfer& t) {
     const Request& r = t.request;
     curl_easy_setopt(e, CURLOPT_URL, t.url.text.c_str());
     curl_easy_setopt(e, CURLOPT_NOPROXY, t.url.isLoopback() ? "*" : nullptr);
+    // libcurl sends a request again, unasked, when a kept connection turns out closed before any
+    // answer came. A request with a body is sent once, so it never rides a kept connection; a GET
+    // does (resending it is harmless), which spares it a new handshake.
+    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, r.method == Method::Get ? 0L : 1L);
     switch (r.method) {
         case Method::Get:
             curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
