@@ -304,6 +304,9 @@ void BM_HttpRequestsInFlight(benchmark::State& state) {
         std::vector<double> ours, theirs;
         double worstFrame = 0, worstCurlFrame = 0, worstWall = 0;
         int frames = 0, curlFrames = 0;
+        // A round of each first, unmeasured: the allocator and the server's threads warm up.
+        runOurs(n, server.port());
+        runCurl(n, server.port());
         for (int round = 0; round < rounds; ++round) {
             Run a = runOurs(n, server.port());
             Run b = runCurl(n, server.port());

@@ -22,6 +22,10 @@ constexpr long kMaxRedirects = 5;
 // Transfers handed to libcurl per frame: setting up hundreds of connections at once would cost a
 // frame tens of milliseconds. The rest wait their turn (their deadlines already running).
 constexpr size_t kStartsPerFrame = 16;
+// Transfers looked at per frame for an owner that is gone (besides each one that completes, times
+// out or starts), so that a frame's cost does not grow with the number in flight.
+constexpr size_t kOwnerChecksPerFrame = 32;
+constexpr size_t kNowhere = static_cast<size_t>(-1);
 
 struct detail::Transfer {
     Request request;
@@ -33,11 +37,14 @@ struct detail::Transfer {
     std::string received;
     Headers headers;
     bool tooLarge = false;
-    bool credential = false;  // the request carried one: every hop stays on https
-    int redirects = 0;        // followed so far
-    bool started = false;     // handed to the multi handle
-    double deadline = 0;      // the client's real time by which the whole answer must have come
-    bool done = false;        // the listener ran, or never will (cancelled, owner gone)
+    bool credential = false;     // the request carried one: every hop stays on https
+    int redirects = 0;           // followed so far
+    bool started = false;        // handed to the multi handle
+    double deadline = 0;         // the client's real time by which the whole answer must have come
+    size_t slot = kNowhere;      // its place in the client's active transfers
+    size_t heapSlot = kNowhere;  // its place in the client's deadline heap
+    bool ready = false;          // waiting in the client's ready queue
+    bool done = false;           // the listener ran, or never will (cancelled, owner gone)
     bool cancelled = false;
     Response response;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -144,6 +151,57 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The deadline heap: the earliest deadline on top, each transfer knowing its place so that it
+// leaves in logarithmic time when it completes.
+using Heap = std::vector<detail::Transfer*>;
+
+void place(Heap& heap, size_t i, detail::Transfer* t) {
+    heap[i] = t;
+    t->heapSlot = i;
+}
+
+void siftUp(Heap& heap, size_t i) {
+    detail::Transfer* t = heap[i];
+    while (i > 0) {
+        size_t parent = (i - 1) / 2;
+        if (heap[parent]->deadline <= t->deadline) break;
+        place(heap, i, heap[parent]);
+        i = parent;
+    }
+    place(heap, i, t);
+}
+
+void siftDown(Heap& heap, size_t i) {
+    detail::Transfer* t = heap[i];
+    size_t n = heap.size();
+    while (true) {
+        size_t child = 2 * i + 1;
+        if (child >= n) break;
+        if (child + 1 < n && heap[child + 1]->deadline < heap[child]->deadline) ++child;
+        if (t->deadline <= heap[child]->deadline) break;
+        place(heap, i, heap[child]);
+        i = child;
+    }
+    place(heap, i, t);
+}
+
+void heapPush(Heap& heap, detail::Transfer* t) {
+    heap.push_back(t);
+    siftUp(heap, heap.size() - 1);
+}
+
+void heapErase(Heap& heap, detail::Transfer* t) {
+    size_t i = t->heapSlot;
+    if (i >= heap.size() || heap[i] != t) return;
+    t->heapSlot = kNowhere;
+    detail::Transfer* last = heap.back();
+    heap.pop_back();
+    if (last == t) return;
+    place(heap, i, last);
+    siftDown(heap, i);
+    siftUp(heap, last->heapSlot);
+}
+
 }  // namespace
 
 const char* failureName(Failure failure) {
@@ -224,6 +282,8 @@ HttpClient::~HttpClient() {
     for (auto& t : active_)
         if (t->started) curl_multi_remove_handle(asMulti(multi_), t->easy);
     active_.clear();
+    waiting_.clear();
+    deadlines_.clear();
     ready_.clear();
     if (multi_) curl_multi_cleanup(asMulti(multi_));
 }
@@ -249,14 +309,15 @@ RequestHandle HttpClient::download(std::string url, std::string path, ResponseLi
                 std::move(owner));
 }
 
-std::optional<std::pair<Failure, std::string>> HttpClient::refusal(const Request& request) const {
+std::optional<std::pair<Failure, std::string>> HttpClient::refusal(const Request& request,
+                                                                   const std::optional<Url>& url) const {
     bool credential = request.carriesCredential;
     for (const auto& [name, value] : request.headers) {
         if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos)
             return std::make_pair(Failure::Refused, std::string("a header name or value is malformed"));
         if (equalsNoCase(name, "Authorization")) credential = true;
     }
-    return refusal(Url::parse(request.url), credential);
+    return refusal(url, credential);
 }
 
 std::optional<std::pair<Failure, std::string>> HttpClient::refusal(const std::optional<Url>& url,
@@ -279,13 +340,17 @@ RequestHandle HttpClient::send(Request request, ResponseListener listener, WeakO
     t->request = std::move(request);
     t->listener = std::move(listener);
     t->owner = std::move(owner);
-    if (auto refused = refusal(t->request))
+    auto url = Url::parse(t->request.url);
+    if (auto refused = refusal(t->request, url))
         return fail(std::move(t), refused->first, std::move(refused->second));
-    t->url = *Url::parse(t->request.url);
+    t->url = std::move(*url);
     // Counted from the call, not from the first frame that drives the transfer.
     t->deadline = now() + static_cast<double>(millis(t->request.timeoutMs, Request::kDefaultTimeoutMs));
     if (!prepare(*t)) return fail(std::move(t), Failure::Transfer, "the transfer could not be set up");
+    t->slot = active_.size();
     active_.push_back(t);
+    waiting_.push_back(t);
+    heapPush(deadlines_, t.get());
     return RequestHandle(this, t);
 }
 
@@ -293,6 +358,7 @@ RequestHandle HttpClient::fail(std::shared_ptr<Transfer> t, Failure failure, std
     t->response.failure = failure;
     t->response.error = std::move(error);
     t->response.url = t->request.url;
+    t->ready = true;
     ready_.push_back(t);
     return RequestHandle(this, t);
 }
@@ -419,10 +485,11 @@ void HttpClient::finish(const std::shared_ptr<Transfer>& t, int curlCode) {
 
     if (r.failure == Failure::Resolve && !t->url.hostIsAddress()) noteResolveFailure(t->url.host);
     if (r.failure == Failure::None && !t->url.isLoopback() && !t->url.hostIsAddress()) setAutoOffline(false);
+    t->ready = true;
     ready_.push_back(t);
 }
 
-void HttpClient::follow(const std::shared_ptr<Transfer>& t) {
+void HttpClient::follow(const std::shared_ptr<Transfer>& t, double nowMs) {
     if (t->done || !t->easy) return;  // timed out or cancelled meanwhile
     if (!t->owner.alive()) return cancel(t);
     char* location = nullptr;
@@ -484,7 +551,7 @@ void HttpClient::follow(const std::shared_ptr<Transfer>& t) {
     t->headers.clear();
     configureHop(*t);
     // The whole chain shares the request's deadline.
-    double left = t->deadline - now();
+    double left = t->deadline - nowMs;
     curl_easy_setopt(t->easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(std::ceil(left))));
     t->started = curl_multi_add_handle(asMulti(multi_), t->easy) == CURLM_OK;
     if (!t->started) {
@@ -500,51 +567,47 @@ void HttpClient::remove(const std::shared_ptr<Transfer>& t) {
         curl_easy_cleanup(t->easy);
         t->easy = nullptr;
     }
-    active_.erase(std::remove(active_.begin(), active_.end(), t), active_.end());
+    heapErase(deadlines_, t.get());
+    size_t slot = t->slot;
+    if (slot >= active_.size() || active_[slot] != t) return;
+    t->slot = kNowhere;
+    if (slot + 1 != active_.size()) {
+        active_[slot] = std::move(active_.back());
+        active_[slot]->slot = slot;
+    }
+    active_.pop_back();
+    // A waiting transfer's place in waiting_ goes when its turn comes (it no longer has a handle).
 }
 
 void HttpClient::cancel(const std::shared_ptr<Transfer>& t) {
+    if (t->ready && !t->cancelled) ++cancelledReady_;  // leaves ready_ at the next delivery
     t->cancelled = true;
     t->done = true;
     remove(t);
-    ready_.erase(std::remove(ready_.begin(), ready_.end(), t), ready_.end());
 }
 
 void HttpClient::cancelAll() {
-    auto active = active_;
-    for (auto& t : active) cancel(t);
+    while (!active_.empty()) cancel(std::shared_ptr<Transfer>(active_.back()));
+    waiting_.clear();
     for (auto* queue : {&ready_, &delivering_})
         for (auto& t : *queue) t->cancelled = true, t->done = true;
     ready_.clear();
+    cancelledReady_ = 0;
 }
 
 size_t HttpClient::pendingCount() const {
-    return active_.size() + ready_.size() + delivering_.size();
+    return active_.size() + ready_.size() - cancelledReady_ + delivering_.size();
 }
 
 void HttpClient::poll() {
-    if (offlineSince_ && !autoOffline()) setAutoOffline(false);  // the time to try again has come
+    // One reading of the clock for the whole step: every deadline is judged against the time at
+    // which this frame's network phase began.
+    double nowMs = now();
+    if (offlineSince_ && !autoOffline(nowMs)) setAutoOffline(false);  // the time to try again has come
 
-    // Requests whose owner is gone stop now; their listeners will not run.
-    std::vector<std::shared_ptr<Transfer>> orphans;
-    for (auto& t : active_)
-        if (!t->owner.alive()) orphans.push_back(t);
-    for (auto& t : orphans) cancel(t);
-
+    dropOrphans();
+    startWaiting();
     if (!active_.empty()) {
-        size_t starts = 0;
-        std::vector<std::shared_ptr<Transfer>> unstartable;
-        for (auto& t : active_) {
-            if (t->started) continue;
-            if (starts++ == kStartsPerFrame) break;
-            t->started = curl_multi_add_handle(asMulti(multi_), t->easy) == CURLM_OK;
-            if (!t->started) unstartable.push_back(t);
-        }
-        for (auto& t : unstartable) {
-            std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "the transfer could not be started");
-            finish(t, CURLE_FAILED_INIT);
-            remove(t);
-        }
         int running = 0;
         curl_multi_perform(asMulti(multi_), &running);
         int queued = 0;
@@ -552,10 +615,12 @@ void HttpClient::poll() {
             if (msg->msg != CURLMSG_DONE) continue;
             detail::Transfer* raw = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
-            auto it =
-                std::find_if(active_.begin(), active_.end(), [&](const auto& p) { return p.get() == raw; });
-            if (it == active_.end()) continue;
-            auto t = *it;
+            if (!raw || raw->slot >= active_.size() || active_[raw->slot].get() != raw) continue;
+            auto t = active_[raw->slot];
+            if (!t->owner.alive()) {
+                cancel(t);
+                continue;
+            }
             if (msg->data.result == CURLE_OK && isRedirect(*t)) {
                 redirecting_.push_back(t);
                 continue;
@@ -567,22 +632,28 @@ void HttpClient::poll() {
         while (!redirecting_.empty()) {
             auto t = std::move(redirecting_.front());
             redirecting_.pop_front();
-            follow(t);
+            follow(t, nowMs);
         }
-        std::vector<std::shared_ptr<Transfer>> late;
-        for (auto& t : active_)
-            if (now() >= t->deadline) late.push_back(t);
-        for (auto& t : late) {
-            std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "no answer from %s within %ld ms",
-                          t->url.host.c_str(), millis(t->request.timeoutMs, Request::kDefaultTimeoutMs));
-            finish(t, CURLE_OPERATION_TIMEDOUT);
-            remove(t);
+    }
+    while (!deadlines_.empty() && deadlines_.front()->deadline <= nowMs) {
+        auto t = active_[deadlines_.front()->slot];
+        if (!t->owner.alive()) {
+            cancel(t);
+            continue;
         }
+        std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "no answer from %s within %ld ms",
+                      t->url.host.c_str(), millis(t->request.timeoutMs, Request::kDefaultTimeoutMs));
+        finish(t, CURLE_OPERATION_TIMEDOUT);
+        remove(t);
     }
 
     // Only what is ready now: a listener that sends again is answered in a later frame.
-    delivering_.insert(delivering_.end(), ready_.begin(), ready_.end());
+    for (auto& t : ready_) {
+        t->ready = false;
+        if (!t->cancelled) delivering_.push_back(std::move(t));
+    }
     ready_.clear();
+    cancelledReady_ = 0;
     while (!delivering_.empty()) {
         auto t = std::move(delivering_.front());
         delivering_.pop_front();
@@ -593,10 +664,45 @@ void HttpClient::poll() {
             listener(t->response);
         } catch (...) {
             // The rest still get their answer, in the next frame.
+            for (auto& rest : delivering_) {
+                rest->ready = true;
+                if (rest->cancelled) ++cancelledReady_;
+            }
             ready_.insert(ready_.begin(), delivering_.begin(), delivering_.end());
             delivering_.clear();
             throw;
         }
+    }
+}
+
+// Requests whose owner is gone stop, and their listeners never run. Each one is caught when it
+// completes, times out or comes to start; this bounded round catches the long ones in between.
+void HttpClient::dropOrphans() {
+    for (size_t checked = 0; checked < kOwnerChecksPerFrame && checked < active_.size(); ++checked) {
+        if (sweep_ >= active_.size()) sweep_ = 0;
+        if (active_[sweep_]->owner.alive())
+            ++sweep_;
+        else
+            cancel(std::shared_ptr<Transfer>(active_[sweep_]));  // the last one moves into its place
+    }
+}
+
+void HttpClient::startWaiting() {
+    size_t starts = 0;
+    while (starts < kStartsPerFrame && !waiting_.empty()) {
+        auto t = std::move(waiting_.front());
+        waiting_.pop_front();
+        if (!t->easy || t->started) continue;  // finished or cancelled while it waited
+        if (!t->owner.alive()) {
+            cancel(t);
+            continue;
+        }
+        ++starts;
+        t->started = curl_multi_add_handle(asMulti(multi_), t->easy) == CURLM_OK;
+        if (t->started) continue;
+        std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "the transfer could not be started");
+        finish(t, CURLE_FAILED_INIT);
+        remove(t);
     }
 }
 
@@ -614,7 +720,11 @@ void HttpClient::notifyOfflineChange() {
 }
 
 bool HttpClient::autoOffline() const {
-    return offlineSince_ && now() - *offlineSince_ < params_.offlineRetryMs;
+    return offlineSince_ && autoOffline(now());
+}
+
+bool HttpClient::autoOffline(double nowMs) const {
+    return offlineSince_ && nowMs - *offlineSince_ < params_.offlineRetryMs;
 }
 
 bool HttpClient::isOffline() const {

@@ -177,6 +177,37 @@ TEST_F(HttpClientTest, SlowReplyTimesOutWithinTheDeadlinePlusOneFrame) {
         << "answered " << answeredAt - sentAt << " ms after sending";
 }
 
+TEST_F(HttpClientTest, RequestsTimeOutInTheOrderOfTheirDeadlines) {
+    fake->on("GET", "/slow", {.body = "late", .delayMs = 5000});
+    double now = 0;
+    HttpClient client({.nowMs = [&] { return now; }});
+    std::vector<double> timedOut;
+    std::vector<RequestHandle> handles;
+    auto owner = std::make_shared<int>(0);
+    // More than one frame's starts, with deadlines out of sending order. The client's clock runs far
+    // ahead of real time, so libcurl's own timers never fire first.
+    std::vector<double> deadlines = {11000, 3000, 19000, 7000, 1000,  15000, 9000,  23000, 5000,  17000,
+                                     13000, 2000, 21000, 6000, 10000, 4000,  18000, 8000,  12000, 20000};
+    for (size_t i = 0; i < deadlines.size(); ++i) {
+        WeakOwner by = i % 5 == 2 ? WeakOwner(owner) : WeakOwner();
+        handles.push_back(client.send(
+            {.url = fake->url("/slow"), .timeoutMs = deadlines[i]},
+            [&, i](const Response& r) {
+                EXPECT_EQ(r.failure, Failure::Timeout) << r.error;
+                EXPECT_GE(now, deadlines[i]);
+                EXPECT_LT(now - 500, deadlines[i]) << "answered late";
+                timedOut.push_back(deadlines[i]);
+            },
+            by));
+    }
+    for (size_t i : {1, 8, 3}) handles[i].cancel();  // 3000, 5000 and 7000
+    owner.reset();                                   // nor are 19000, 23000, 21000 and 8000 wanted
+    for (; now <= 25000; now += 500) client.poll();
+    EXPECT_EQ(timedOut, (std::vector<double>{1000, 2000, 4000, 6000, 9000, 10000, 11000, 12000, 13000, 15000,
+                                             17000, 18000, 20000}));
+    EXPECT_EQ(client.pendingCount(), 0u);
+}
+
 TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttpAndHttpsAndAtMostFiveTimes) {
     fake->on("GET", "/final", {.body = "arrived"});
     fake->on("GET", "/moved", {.redirectTo = fake->url("/final")});
