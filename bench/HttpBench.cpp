@@ -1,10 +1,11 @@
-// N GET requests sent at once through our HTTP client, beside raw libcurl multi doing the same N
-// transfers with the same options, the same start budget per frame (16) and the same polling per
-// frame (add, curl_multi_perform, read what completed), against one loopback keep-alive server
-// that the benchmark starts itself (an epoll loop per thread, several threads, far faster than
-// either client). Frames run back to back. Each side runs several times in turn; the figures are
-// medians of the client thread's CPU time for the whole run (sending included), and the worst
-// single frame of ours. Prints ratio_http_to_curl_N=X per N.
+// N GET requests sent at once through our HTTP client (all N in flight: sent, not yet answered),
+// beside raw libcurl multi doing the same N transfers with the same options, the same start budget
+// per frame (16) and the same polling per frame (add, curl_multi_perform, read what completed),
+// against one loopback keep-alive server that the benchmark starts itself (an epoll loop per
+// thread, several threads, far faster than either client). Frames run back to back. Each side runs
+// several times in turn; the figures are medians of the client thread's CPU time for the whole run
+// (sending included; CPU time, because the machine may be busy), and the worst single frame of
+// ours. Prints ratio_http_to_curl_N=X and worst_frame_ms_N=X per N.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -277,19 +278,17 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-std::string listed(const std::vector<double>& v) {
-    std::string out;
-    char number[32];
-    for (double x : v) {
-        std::snprintf(number, sizeof number, "%s%.1f", out.empty() ? "" : " ", x);
-        out += number;
-    }
-    return out;
+// "median (min-max)" of the runs' times.
+std::string spread(const std::vector<double>& v) {
+    char text[64];
+    auto [low, high] = std::minmax_element(v.begin(), v.end());
+    std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", median(v), *low, *high);
+    return text;
 }
 
 void BM_HttpRequestsInFlight(benchmark::State& state) {
     const int n = int(state.range(0));
-    const int rounds = n >= 20000 ? 3 : 5;
+    const int rounds = n >= 20000 ? 5 : n >= 2000 ? 11 : 31;  // small runs are noisier
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
@@ -326,9 +325,9 @@ void BM_HttpRequestsInFlight(benchmark::State& state) {
         std::printf("ratio_http_to_curl_%d=%.2f\n", n, ratio);
         std::printf("worst_frame_ms_%d=%.2f\n", n, worstFrame);
         std::printf(
-            "  CPU ms per run: http [%s], curl [%s]; worst frame CPU: curl %.2f ms; worst frame real "
-            "time: http %.2f ms; frames per run: http %d, curl %d\n",
-            listed(ours).c_str(), listed(theirs).c_str(), worstCurlFrame, worstWall, frames / rounds,
+            "  CPU ms per run, median (min-max) of %d: http %s, curl %s; worst frame CPU: curl %.2f ms; "
+            "worst frame real time: http %.2f ms; frames per run: http %d, curl %d\n",
+            rounds, spread(ours).c_str(), spread(theirs).c_str(), worstCurlFrame, worstWall, frames / rounds,
             curlFrames / rounds);
         std::fflush(stdout);
         state.SetIterationTime(median(ours) / 1000);
