@@ -22,6 +22,10 @@ constexpr long kMaxRedirects = 5;
 // Transfers handed to libcurl per frame: setting up hundreds of connections at once would cost a
 // frame tens of milliseconds. The rest wait their turn (their deadlines already running).
 constexpr size_t kStartsPerFrame = 16;
+// Transfers looked at per frame for an owner that is gone (besides each one that completes, times
+// out or starts), so that a frame's cost does not grow with the number in flight.
+constexpr size_t kOwnerChecksPerFrame = 32;
+constexpr size_t kNowhere = static_cast<size_t>(-1);
 
 struct detail::Transfer {
     Request request;
@@ -33,9 +37,14 @@ struct detail::Transfer {
     std::string received;
     Headers headers;
     bool tooLarge = false;
-    bool started = false;  // handed to the multi handle
-    double deadline = 0;   // the client's real time by which the whole answer must have come
-    bool done = false;     // the listener ran, or never will (cancelled, owner gone)
+    bool credential = false;     // the request carried one: every hop stays on https
+    int redirects = 0;           // followed so far
+    bool started = false;        // handed to the multi handle
+    double deadline = 0;         // the client's real time by which the whole answer must have come
+    size_t slot = kNowhere;      // its place in the client's active transfers
+    size_t heapSlot = kNowhere;  // its place in the client's deadline heap
+    bool ready = false;          // waiting in the client's ready queue
+    bool done = false;           // the listener ran, or never will (cancelled, owner gone)
     bool cancelled = false;
     Response response;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -99,6 +108,15 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// An answer that asks to go elsewhere: a redirect status with a Location.
+bool isRedirect(const detail::Transfer& t) {
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return false;
+    return std::any_of(t.headers.begin(), t.headers.end(),
+                       [](const auto& h) { return equalsNoCase(h.first, "Location"); });
+}
+
 Failure failureFor(CURLcode code) {
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -131,6 +149,57 @@ Failure failureFor(CURLcode code) {
 void globalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The deadline heap: the earliest deadline on top, each transfer knowing its place so that it
+// leaves in logarithmic time when it completes.
+using Heap = std::vector<detail::Transfer*>;
+
+void place(Heap& heap, size_t i, detail::Transfer* t) {
+    heap[i] = t;
+    t->heapSlot = i;
+}
+
+void siftUp(Heap& heap, size_t i) {
+    detail::Transfer* t = heap[i];
+    while (i > 0) {
+        size_t parent = (i - 1) / 2;
+        if (heap[parent]->deadline <= t->deadline) break;
+        place(heap, i, heap[parent]);
+        i = parent;
+    }
+    place(heap, i, t);
+}
+
+void siftDown(Heap& heap, size_t i) {
+    detail::Transfer* t = heap[i];
+    size_t n = heap.size();
+    while (true) {
+        size_t child = 2 * i + 1;
+        if (child >= n) break;
+        if (child + 1 < n && heap[child + 1]->deadline < heap[child]->deadline) ++child;
+        if (t->deadline <= heap[child]->deadline) break;
+        place(heap, i, heap[child]);
+        i = child;
+    }
+    place(heap, i, t);
+}
+
+void heapPush(Heap& heap, detail::Transfer* t) {
+    heap.push_back(t);
+    siftUp(heap, heap.size() - 1);
+}
+
+void heapErase(Heap& heap, detail::Transfer* t) {
+    size_t i = t->heapSlot;
+    if (i >= heap.size() || heap[i] != t) return;
+    t->heapSlot = kNowhere;
+    detail::Transfer* last = heap.back();
+    heap.pop_back();
+    if (last == t) return;
+    place(heap, i, last);
+    siftDown(heap, i);
+    siftUp(heap, last->heapSlot);
 }
 
 }  // namespace
@@ -213,6 +282,8 @@ HttpClient::~HttpClient() {
     for (auto& t : active_)
         if (t->started) curl_multi_remove_handle(asMulti(multi_), t->easy);
     active_.clear();
+    waiting_.clear();
+    deadlines_.clear();
     ready_.clear();
     if (multi_) curl_multi_cleanup(asMulti(multi_));
 }
@@ -238,20 +309,25 @@ RequestHandle HttpClient::download(std::string url, std::string path, ResponseLi
                 std::move(owner));
 }
 
-std::optional<std::pair<Failure, std::string>> HttpClient::refusal(const Request& request) const {
+std::optional<std::pair<Failure, std::string>> HttpClient::refusal(const Request& request,
+                                                                   const std::optional<Url>& url) const {
+    bool credential = request.carriesCredential;
+    for (const auto& [name, value] : request.headers) {
+        if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos)
+            return std::make_pair(Failure::Refused, std::string("a header name or value is malformed"));
+        if (equalsNoCase(name, "Authorization")) credential = true;
+    }
+    return refusal(url, credential);
+}
+
+std::optional<std::pair<Failure, std::string>> HttpClient::refusal(const std::optional<Url>& url,
+                                                                   bool credential) const {
     auto refused = [](std::string why) { return std::make_pair(Failure::Refused, std::move(why)); };
-    auto url = Url::parse(request.url);
     if (!url || !url->hierarchical || url->host.empty()) return refused("not a valid address");
     if (!url->isHttp()) return refused("only http and https addresses are fetched, not " + url->scheme);
     if (isPlaceholderHost(url->host))
         return refused("placeholder address on " + url->host + ": nothing sent");
-    bool credential = request.carriesCredential || url->hasCredentials();
-    for (const auto& [name, value] : request.headers) {
-        if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos)
-            return refused("a header name or value is malformed");
-        if (equalsNoCase(name, "Authorization")) credential = true;
-    }
-    if (credential && url->scheme != "https" && !url->isLoopback())
+    if ((credential || url->hasCredentials()) && url->scheme != "https" && !url->isLoopback())
         return refused("a credential goes only over https, not to " + url->host);
     if (forcedOffline_) return std::make_pair(Failure::Offline, std::string("working offline"));
     if (autoOffline() && !url->isLoopback() && !url->hostIsAddress())
@@ -264,13 +340,17 @@ RequestHandle HttpClient::send(Request request, ResponseListener listener, WeakO
     t->request = std::move(request);
     t->listener = std::move(listener);
     t->owner = std::move(owner);
-    if (auto refused = refusal(t->request))
+    auto url = Url::parse(t->request.url);
+    if (auto refused = refusal(t->request, url))
         return fail(std::move(t), refused->first, std::move(refused->second));
-    t->url = *Url::parse(t->request.url);
+    t->url = std::move(*url);
     // Counted from the call, not from the first frame that drives the transfer.
     t->deadline = now() + static_cast<double>(millis(t->request.timeoutMs, Request::kDefaultTimeoutMs));
     if (!prepare(*t)) return fail(std::move(t), Failure::Transfer, "the transfer could not be set up");
+    t->slot = active_.size();
     active_.push_back(t);
+    waiting_.push_back(t);
+    heapPush(deadlines_, t.get());
     return RequestHandle(this, t);
 }
 
@@ -278,6 +358,7 @@ RequestHandle HttpClient::fail(std::shared_ptr<Transfer> t, Failure failure, std
     t->response.failure = failure;
     t->response.error = std::move(error);
     t->response.url = t->request.url;
+    t->ready = true;
     ready_.push_back(t);
     return RequestHandle(this, t);
 }
@@ -287,19 +368,15 @@ bool HttpClient::prepare(Transfer& t) {
     if (!e) return false;
     t.easy = e;
     const Request& r = t.request;
+    t.credential = r.carriesCredential || t.url.hasCredentials() ||
+                   std::any_of(r.headers.begin(), r.headers.end(),
+                               [](const auto& h) { return equalsNoCase(h.first, "Authorization"); });
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-    curl_easy_setopt(e, CURLOPT_URL, t.url.text.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    bool credential = r.carriesCredential || t.url.hasCredentials() ||
-                      std::any_of(r.headers.begin(), r.headers.end(),
-                                  [](const auto& h) { return equalsNoCase(h.first, "Authorization"); });
-    // A secret never follows a redirect down to plain http.
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
-                     credential && !t.url.isLoopback() ? "https" : "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    // Redirects are followed by the client itself (follow()), which checks each hop first.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!params_.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, params_.caFile.c_str());
@@ -317,22 +394,37 @@ bool HttpClient::prepare(Transfer& t) {
     // Cancelling a transfer that is still resolving must not wait for the resolver thread.
     curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
 #endif
-    if (t.url.isLoopback()) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+    configureHop(t);
+    return true;
+}
 
+// What changes from one hop of a redirect chain to the next: the address, the method with its
+// body, and the headers.
+void HttpClient::configureHop(Transfer& t) {
+    CURL* e = t.easy;
+    const Request& r = t.request;
+    curl_easy_setopt(e, CURLOPT_URL, t.url.text.c_str());
+    curl_easy_setopt(e, CURLOPT_NOPROXY, t.url.isLoopback() ? "*" : nullptr);
+    // libcurl sends a request again, unasked, when a kept connection turns out closed before any
+    // answer came. A request with a body is sent once, so it never rides a kept connection; a GET
+    // does (resending it is harmless), which spares it a new handshake.
+    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, r.method == Method::Get ? 0L : 1L);
     switch (r.method) {
         case Method::Get:
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
             curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
             break;
         case Method::Put:
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
-            [[fallthrough]];
         case Method::Post:
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method == Method::Put ? "PUT" : nullptr);
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
             break;
     }
 
+    if (t.headerList) curl_slist_free_all(t.headerList);
+    t.headerList = nullptr;
     bool hasContentType = false;
     for (const auto& [name, value] : r.headers) {
         hasContentType = hasContentType || equalsNoCase(name, "Content-Type");
@@ -345,8 +437,6 @@ bool HttpClient::prepare(Transfer& t) {
         t.headerList = curl_slist_append(t.headerList, "Content-Type:");
     t.headerList = curl_slist_append(t.headerList, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
-
-    return true;
 }
 
 void HttpClient::finish(const std::shared_ptr<Transfer>& t, int curlCode) {
@@ -395,7 +485,80 @@ void HttpClient::finish(const std::shared_ptr<Transfer>& t, int curlCode) {
 
     if (r.failure == Failure::Resolve && !t->url.hostIsAddress()) noteResolveFailure(t->url.host);
     if (r.failure == Failure::None && !t->url.isLoopback() && !t->url.hostIsAddress()) setAutoOffline(false);
+    t->ready = true;
     ready_.push_back(t);
+}
+
+void HttpClient::follow(const std::shared_ptr<Transfer>& t, double nowMs) {
+    if (t->done || !t->easy) return;  // timed out or cancelled meanwhile
+    if (!t->owner.alive()) return cancel(t);
+    char* location = nullptr;
+    long status = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location);
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    std::string from = t->url.host;
+    auto refuse = [&](const std::string& why, Failure failure = Failure::Refused) {
+        std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "%s", why.c_str());
+        finish(t, CURLE_TOO_MANY_REDIRECTS);
+        t->response.failure = failure;
+        remove(t);
+    };
+    if (t->redirects >= kMaxRedirects)
+        return refuse("more than " + std::to_string(kMaxRedirects) + " redirects from " + from);
+    // A relative Location comes resolved against the address asked; none when it is unusable.
+    auto next = Url::parse(location ? location : "");
+    if (auto refused = refusal(next, t->credential)) {
+        if (refused->first != Failure::Refused) return refuse(refused->second, refused->first);
+        return refuse("a redirect from " + from + " is refused: " + refused->second);
+    }
+    Request& r = t->request;
+    bool sameOrigin = next->scheme == t->url.scheme && next->host == t->url.host && next->port == t->url.port;
+    bool keepsMethod = status == 307 || status == 308;
+    if (!sameOrigin && keepsMethod) {
+        log::warning("WARNING : HTTP : request - a " + std::to_string(status) + " redirect from " + from +
+                     " to " + next->host + ":" + std::to_string(next->port) +
+                     " is refused: a request's body and credentials stay with its origin");
+        return refuse("a " + std::to_string(status) + " redirect from " + from +
+                      " to another origin is refused");
+    }
+    if (r.allowRedirect) {
+        bool allowed = false;
+        try {
+            allowed = r.allowRedirect(next->text);
+        } catch (...) {
+            refuse("a redirect from " + from + " is refused: its check failed");
+            throw;
+        }
+        if (!allowed)
+            return refuse("a redirect from " + from + " to " + next->host + " is refused by its caller");
+    }
+    // A 303 asks for a GET; a 301 or 302 after a POST becomes one too, as every client does.
+    if (status == 303 || ((status == 301 || status == 302) && r.method == Method::Post) || !sameOrigin) {
+        if (r.method != Method::Get) {
+            r.method = Method::Get;
+            r.body.clear();
+            std::erase_if(r.headers, [](const auto& h) { return equalsNoCase(h.first, "Content-Type"); });
+        }
+    }
+    if (!sameOrigin)
+        std::erase_if(r.headers, [](const auto& h) {
+            return equalsNoCase(h.first, "Authorization") || equalsNoCase(h.first, "Cookie");
+        });
+    curl_multi_remove_handle(asMulti(multi_), t->easy);
+    t->url = std::move(*next);
+    ++t->redirects;
+    t->received.clear();
+    t->headers.clear();
+    configureHop(*t);
+    // The whole chain shares the request's deadline.
+    double left = t->deadline - nowMs;
+    curl_easy_setopt(t->easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(std::ceil(left))));
+    t->started = curl_multi_add_handle(asMulti(multi_), t->easy) == CURLM_OK;
+    if (!t->started) {
+        std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "the transfer could not be started");
+        finish(t, CURLE_FAILED_INIT);
+        remove(t);
+    }
 }
 
 void HttpClient::remove(const std::shared_ptr<Transfer>& t) {
@@ -404,51 +567,47 @@ void HttpClient::remove(const std::shared_ptr<Transfer>& t) {
         curl_easy_cleanup(t->easy);
         t->easy = nullptr;
     }
-    active_.erase(std::remove(active_.begin(), active_.end(), t), active_.end());
+    heapErase(deadlines_, t.get());
+    size_t slot = t->slot;
+    if (slot >= active_.size() || active_[slot] != t) return;
+    t->slot = kNowhere;
+    if (slot + 1 != active_.size()) {
+        active_[slot] = std::move(active_.back());
+        active_[slot]->slot = slot;
+    }
+    active_.pop_back();
+    // A waiting transfer's place in waiting_ goes when its turn comes (it no longer has a handle).
 }
 
 void HttpClient::cancel(const std::shared_ptr<Transfer>& t) {
+    if (t->ready && !t->cancelled) ++cancelledReady_;  // leaves ready_ at the next delivery
     t->cancelled = true;
     t->done = true;
     remove(t);
-    ready_.erase(std::remove(ready_.begin(), ready_.end(), t), ready_.end());
 }
 
 void HttpClient::cancelAll() {
-    auto active = active_;
-    for (auto& t : active) cancel(t);
+    while (!active_.empty()) cancel(std::shared_ptr<Transfer>(active_.back()));
+    waiting_.clear();
     for (auto* queue : {&ready_, &delivering_})
         for (auto& t : *queue) t->cancelled = true, t->done = true;
     ready_.clear();
+    cancelledReady_ = 0;
 }
 
 size_t HttpClient::pendingCount() const {
-    return active_.size() + ready_.size() + delivering_.size();
+    return active_.size() + ready_.size() - cancelledReady_ + delivering_.size();
 }
 
 void HttpClient::poll() {
-    if (offlineSince_ && !autoOffline()) setAutoOffline(false);  // the time to try again has come
+    // One reading of the clock for the whole step: every deadline is judged against the time at
+    // which this frame's network phase began.
+    double nowMs = now();
+    if (offlineSince_ && !autoOffline(nowMs)) setAutoOffline(false);  // the time to try again has come
 
-    // Requests whose owner is gone stop now; their listeners will not run.
-    std::vector<std::shared_ptr<Transfer>> orphans;
-    for (auto& t : active_)
-        if (!t->owner.alive()) orphans.push_back(t);
-    for (auto& t : orphans) cancel(t);
-
+    dropOrphans();
+    startWaiting();
     if (!active_.empty()) {
-        size_t starts = 0;
-        std::vector<std::shared_ptr<Transfer>> unstartable;
-        for (auto& t : active_) {
-            if (t->started) continue;
-            if (starts++ == kStartsPerFrame) break;
-            t->started = curl_multi_add_handle(asMulti(multi_), t->easy) == CURLM_OK;
-            if (!t->started) unstartable.push_back(t);
-        }
-        for (auto& t : unstartable) {
-            std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "the transfer could not be started");
-            finish(t, CURLE_FAILED_INIT);
-            remove(t);
-        }
         int running = 0;
         curl_multi_perform(asMulti(multi_), &running);
         int queued = 0;
@@ -456,27 +615,45 @@ void HttpClient::poll() {
             if (msg->msg != CURLMSG_DONE) continue;
             detail::Transfer* raw = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
-            auto it =
-                std::find_if(active_.begin(), active_.end(), [&](const auto& p) { return p.get() == raw; });
-            if (it == active_.end()) continue;
-            auto t = *it;
+            if (!raw || raw->slot >= active_.size() || active_[raw->slot].get() != raw) continue;
+            auto t = active_[raw->slot];
+            if (!t->owner.alive()) {
+                cancel(t);
+                continue;
+            }
+            if (msg->data.result == CURLE_OK && isRedirect(*t)) {
+                redirecting_.push_back(t);
+                continue;
+            }
             finish(t, msg->data.result);
             remove(t);
         }
-        std::vector<std::shared_ptr<Transfer>> late;
-        for (auto& t : active_)
-            if (now() >= t->deadline) late.push_back(t);
-        for (auto& t : late) {
-            std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "no answer from %s within %ld ms",
-                          t->url.host.c_str(), millis(t->request.timeoutMs, Request::kDefaultTimeoutMs));
-            finish(t, CURLE_OPERATION_TIMEDOUT);
-            remove(t);
+        // Each decided one at a time: a hook that throws leaves the rest for the next frame.
+        while (!redirecting_.empty()) {
+            auto t = std::move(redirecting_.front());
+            redirecting_.pop_front();
+            follow(t, nowMs);
         }
+    }
+    while (!deadlines_.empty() && deadlines_.front()->deadline <= nowMs) {
+        auto t = active_[deadlines_.front()->slot];
+        if (!t->owner.alive()) {
+            cancel(t);
+            continue;
+        }
+        std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "no answer from %s within %ld ms",
+                      t->url.host.c_str(), millis(t->request.timeoutMs, Request::kDefaultTimeoutMs));
+        finish(t, CURLE_OPERATION_TIMEDOUT);
+        remove(t);
     }
 
     // Only what is ready now: a listener that sends again is answered in a later frame.
-    delivering_.insert(delivering_.end(), ready_.begin(), ready_.end());
+    for (auto& t : ready_) {
+        t->ready = false;
+        if (!t->cancelled) delivering_.push_back(std::move(t));
+    }
     ready_.clear();
+    cancelledReady_ = 0;
     while (!delivering_.empty()) {
         auto t = std::move(delivering_.front());
         delivering_.pop_front();
@@ -487,10 +664,45 @@ void HttpClient::poll() {
             listener(t->response);
         } catch (...) {
             // The rest still get their answer, in the next frame.
+            for (auto& rest : delivering_) {
+                rest->ready = true;
+                if (rest->cancelled) ++cancelledReady_;
+            }
             ready_.insert(ready_.begin(), delivering_.begin(), delivering_.end());
             delivering_.clear();
             throw;
         }
+    }
+}
+
+// Requests whose owner is gone stop, and their listeners never run. Each one is caught when it
+// completes, times out or comes to start; this bounded round catches the long ones in between.
+void HttpClient::dropOrphans() {
+    for (size_t checked = 0; checked < kOwnerChecksPerFrame && checked < active_.size(); ++checked) {
+        if (sweep_ >= active_.size()) sweep_ = 0;
+        if (active_[sweep_]->owner.alive())
+            ++sweep_;
+        else
+            cancel(std::shared_ptr<Transfer>(active_[sweep_]));  // the last one moves into its place
+    }
+}
+
+void HttpClient::startWaiting() {
+    size_t starts = 0;
+    while (starts < kStartsPerFrame && !waiting_.empty()) {
+        auto t = std::move(waiting_.front());
+        waiting_.pop_front();
+        if (!t->easy || t->started) continue;  // finished or cancelled while it waited
+        if (!t->owner.alive()) {
+            cancel(t);
+            continue;
+        }
+        ++starts;
+        t->started = curl_multi_add_handle(asMulti(multi_), t->easy) == CURLM_OK;
+        if (t->started) continue;
+        std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "the transfer could not be started");
+        finish(t, CURLE_FAILED_INIT);
+        remove(t);
     }
 }
 
@@ -508,7 +720,11 @@ void HttpClient::notifyOfflineChange() {
 }
 
 bool HttpClient::autoOffline() const {
-    return offlineSince_ && now() - *offlineSince_ < params_.offlineRetryMs;
+    return offlineSince_ && autoOffline(now());
+}
+
+bool HttpClient::autoOffline(double nowMs) const {
+    return offlineSince_ && nowMs - *offlineSince_ < params_.offlineRetryMs;
 }
 
 bool HttpClient::isOffline() const {

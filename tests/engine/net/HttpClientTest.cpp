@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "engine/net/Http.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/storage/Files.h"
+#include "tests/engine/net/RawHttpServer.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/FakeServicesProcess.h"
 #include "tests/support/TempFolder.h"
@@ -170,7 +173,39 @@ TEST_F(HttpClientTest, SlowReplyTimesOutWithinTheDeadlinePlusOneFrame) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->failure, Failure::Timeout) << answer->error;
     EXPECT_GE(answeredAt - sentAt, kDeadlineMs) << "not before the deadline";
-    EXPECT_LE(framesPastDeadlineWithoutAnswer, 1) << "answered " << answeredAt - sentAt << " ms after sending";
+    EXPECT_LE(framesPastDeadlineWithoutAnswer, 1)
+        << "answered " << answeredAt - sentAt << " ms after sending";
+}
+
+TEST_F(HttpClientTest, RequestsTimeOutInTheOrderOfTheirDeadlines) {
+    fake->on("GET", "/slow", {.body = "late", .delayMs = 5000});
+    double now = 0;
+    HttpClient client({.nowMs = [&] { return now; }});
+    std::vector<double> timedOut;
+    std::vector<RequestHandle> handles;
+    auto owner = std::make_shared<int>(0);
+    // More than one frame's starts, with deadlines out of sending order. The client's clock runs far
+    // ahead of real time, so libcurl's own timers never fire first.
+    std::vector<double> deadlines = {11000, 3000, 19000, 7000, 1000,  15000, 9000,  23000, 5000,  17000,
+                                     13000, 2000, 21000, 6000, 10000, 4000,  18000, 8000,  12000, 20000};
+    for (size_t i = 0; i < deadlines.size(); ++i) {
+        WeakOwner by = i % 5 == 2 ? WeakOwner(owner) : WeakOwner();
+        handles.push_back(client.send(
+            {.url = fake->url("/slow"), .timeoutMs = deadlines[i]},
+            [&, i](const Response& r) {
+                EXPECT_EQ(r.failure, Failure::Timeout) << r.error;
+                EXPECT_GE(now, deadlines[i]);
+                EXPECT_LT(now - 500, deadlines[i]) << "answered late";
+                timedOut.push_back(deadlines[i]);
+            },
+            by));
+    }
+    for (size_t i : {1, 8, 3}) handles[i].cancel();  // 3000, 5000 and 7000
+    owner.reset();                                   // nor are 19000, 23000, 21000 and 8000 wanted
+    for (; now <= 25000; now += 500) client.poll();
+    EXPECT_EQ(timedOut, (std::vector<double>{1000, 2000, 4000, 6000, 9000, 10000, 11000, 12000, 13000, 15000,
+                                             17000, 18000, 20000}));
+    EXPECT_EQ(client.pendingCount(), 0u);
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttpAndHttpsAndAtMostFiveTimes) {
@@ -199,6 +234,121 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttpAndHttpsAndAtMostFiveTimes)
         EXPECT_EQ(refused->failure, Failure::Refused) << path << ": " << refused->error;
         EXPECT_EQ(refused->body.find("root:"), std::string::npos);
     }
+}
+
+TEST_F(HttpClientTest, RedirectHookIsAskedWithEachAbsoluteAddressBeforeItIsRequested) {
+    std::string error;
+    auto other = testsupport::FakeServices::start({}, &error);
+    ASSERT_TRUE(other) << error;
+    fake->on("GET", "/start", {.redirectTo = "/middle?x=1"});
+    fake->on("GET", "/middle", {.redirectTo = other->url("/end")});
+    other->on("GET", "/end", {.body = "end"});
+
+    std::vector<std::string> asked;
+    std::vector<size_t> otherHadSeen;
+    std::string refuse;
+    Request request{.url = fake->url("/start"), .allowRedirect = [&](const std::string& url) {
+                        asked.push_back(url);
+                        otherHadSeen.push_back(other->requestCount());
+                        return url != refuse;
+                    }};
+    auto followed = fetch(request);
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(followed->body, "end") << followed->error;
+    EXPECT_EQ(asked, (std::vector<std::string>{fake->url("/middle?x=1"), other->url("/end")}));
+    EXPECT_EQ(otherHadSeen, (std::vector<size_t>{0, 0})) << "asked before anything went there";
+
+    asked.clear();
+    other->clearRequests();
+    refuse = other->url("/end");
+    auto refused = fetch(request);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->failure, Failure::Refused) << refused->error;
+    EXPECT_EQ(refused->status, 302);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(other->requestCount(), 0u) << "nothing sent to a refused address";
+}
+
+TEST_F(HttpClientTest, RedirectToAnotherOriginCarriesNoBodyAndNoCredential) {
+    std::string error;
+    auto other = testsupport::FakeServices::start({}, &error);
+    ASSERT_TRUE(other) << error;
+    other->on("*", "/land", {.body = "landed"});
+    fake->on("*", "/land", {.body = "landed"});
+    struct Case {
+        Method method;
+        int status;
+        bool toOther;
+        const char* arrives;  // the method that reaches the target; nullptr: refused, nothing sent
+    };
+    for (const Case& c : std::vector<Case>{{Method::Post, 307, true, nullptr},
+                                           {Method::Put, 308, true, nullptr},
+                                           {Method::Get, 307, true, nullptr},
+                                           {Method::Post, 302, true, "GET"},
+                                           {Method::Put, 303, true, "GET"},
+                                           {Method::Get, 301, true, "GET"},
+                                           {Method::Post, 307, false, "POST"},
+                                           {Method::Post, 303, false, "GET"}}) {
+        auto& target = c.toOther ? *other : *fake;
+        std::string path = "/move" + std::to_string(c.status);
+        fake->on("*", path, {.status = c.status, .redirectTo = target.url("/land")});
+        fake->clearRequests();
+        other->clearRequests();
+        log::Capture log;
+        std::string what = std::to_string(c.status) + (c.toOther ? " elsewhere" : " here");
+        Request request{
+            .method = c.method,
+            .url = fake->url(path),
+            .headers = {{"Authorization", basicAuthorization("key", "secret")}, {"Cookie", "session=1"}}};
+        if (c.method != Method::Get) {
+            request.headers.emplace_back("Content-Type", "text/plain");
+            request.body = "the body";
+        }
+        auto answer = fetch(request);
+        ASSERT_TRUE(answer) << what;
+        std::vector<testsupport::RecordedRequest> landed;
+        for (const auto& r : target.requests())
+            if (r.path == "/land") landed.push_back(r);
+        if (!c.arrives) {
+            EXPECT_EQ(answer->failure, Failure::Refused) << what << ": " << answer->error;
+            EXPECT_TRUE(landed.empty()) << what;
+            EXPECT_EQ(log.warnings().size(), 1u) << what;
+            continue;
+        }
+        EXPECT_FALSE(answer->isError()) << what << ": " << answer->error;
+        ASSERT_EQ(landed.size(), 1u) << what;
+        EXPECT_EQ(landed[0].method, c.arrives) << what;
+        bool keepsAll = !c.toOther && c.status == 307;
+        EXPECT_EQ(landed[0].body, keepsAll ? "the body" : "") << what;
+        EXPECT_EQ(landed[0].header("Content-Type").has_value(), keepsAll) << what;
+        EXPECT_EQ(landed[0].header("Authorization").has_value(), !c.toOther) << what;
+        EXPECT_EQ(landed[0].header("Cookie").has_value(), !c.toOther) << what;
+        EXPECT_TRUE(log.warnings().empty()) << what;
+    }
+}
+
+TEST_F(HttpClientTest, RequestWithABodyIsSentOnceWhenAKeptConnectionClosesUnanswered) {
+    testsupport::RawHttpServer server;
+    ASSERT_TRUE(server.ok());
+    for (Method method : {Method::Post, Method::Put}) {
+        auto first = fetch({.url = server.url("/first")});
+        auto second = fetch({.url = server.url("/second")});
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(second->body, "ok") << second->error;
+        auto dropped = fetch({.method = method, .url = server.url("/drop"), .body = "x=1"});
+        ASSERT_TRUE(dropped);
+        EXPECT_EQ(dropped->failure, Failure::Transfer) << dropped->error;
+    }
+    std::vector<std::string> sent;
+    std::map<std::string, std::set<int>> connections;
+    for (const auto& r : server.seen()) {
+        sent.push_back(r.method + " " + r.path);
+        connections[r.path].insert(r.connection);
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"GET /first", "GET /second", "POST /drop", "GET /first",
+                                              "GET /second", "PUT /drop"}))
+        << "a request with a body is never sent again";
+    EXPECT_EQ(connections["/first"], connections["/second"]) << "GETs still share a kept connection";
 }
 
 TEST_F(HttpClientTest, AnswerLargerThanItsCapFails) {
