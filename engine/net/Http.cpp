@@ -39,6 +39,7 @@ struct detail::Transfer {
     bool tooLarge = false;
     bool credential = false;     // the request carried one: every hop stays on https
     int redirects = 0;           // followed so far
+    int sends = 0;               // times this hop's request went out (libcurl may try again)
     bool started = false;        // handed to the multi handle
     double deadline = 0;         // the client's real time by which the whole answer must have come
     size_t slot = kNowhere;      // its place in the client's active transfers
@@ -106,6 +107,16 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         t->headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
     }
     return size * count;
+}
+
+// Asked by libcurl each time it is about to send a hop's request. It sends one again, unasked,
+// when a kept connection turns out closed before any answer came; a request is sent once, so
+// that second time is refused and the transfer fails like a broken connection.
+int onSend(void* user, char*, char*, int, int) {
+    auto& t = *static_cast<detail::Transfer*>(user);
+    if (t.sends++ == 0) return CURL_PREREQFUNC_OK;
+    std::snprintf(t.errorBuffer, sizeof t.errorBuffer, "the connection closed before an answer came");
+    return CURL_PREREQFUNC_ABORT;
 }
 
 // An answer that asks to go elsewhere: a redirect status with a Location.
@@ -390,6 +401,8 @@ bool HttpClient::prepare(Transfer& t) {
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, onSend);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
 #if LIBCURL_VERSION_NUM >= 0x075700
     // Cancelling a transfer that is still resolving must not wait for the resolver thread.
     curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
@@ -405,9 +418,10 @@ void HttpClient::configureHop(Transfer& t) {
     const Request& r = t.request;
     curl_easy_setopt(e, CURLOPT_URL, t.url.text.c_str());
     curl_easy_setopt(e, CURLOPT_NOPROXY, t.url.isLoopback() ? "*" : nullptr);
-    // libcurl sends a request again, unasked, when a kept connection turns out closed before any
-    // answer came. A request with a body is sent once, so it never rides a kept connection; a GET
-    // does (resending it is harmless), which spares it a new handshake.
+    // Every request is sent once (onSend). A request with a body never rides a kept connection,
+    // so a connection the server closed while idle cannot fail it; a GET does, which spares it a
+    // new handshake.
+    t.sends = 0;
     curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, r.method == Method::Get ? 0L : 1L);
     switch (r.method) {
         case Method::Get:

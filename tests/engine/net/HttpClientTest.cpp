@@ -327,10 +327,10 @@ TEST_F(HttpClientTest, RedirectToAnotherOriginCarriesNoBodyAndNoCredential) {
     }
 }
 
-TEST_F(HttpClientTest, RequestWithABodyIsSentOnceWhenAKeptConnectionClosesUnanswered) {
+TEST_F(HttpClientTest, RequestIsSentOnceWhenAKeptConnectionClosesUnanswered) {
     testsupport::RawHttpServer server;
     ASSERT_TRUE(server.ok());
-    for (Method method : {Method::Post, Method::Put}) {
+    for (Method method : {Method::Get, Method::Post, Method::Put}) {
         auto first = fetch({.url = server.url("/first")});
         auto second = fetch({.url = server.url("/second")});
         ASSERT_TRUE(first && second);
@@ -345,9 +345,10 @@ TEST_F(HttpClientTest, RequestWithABodyIsSentOnceWhenAKeptConnectionClosesUnansw
         sent.push_back(r.method + " " + r.path);
         connections[r.path].insert(r.connection);
     }
-    EXPECT_EQ(sent, (std::vector<std::string>{"GET /first", "GET /second", "POST /drop", "GET /first",
-                                              "GET /second", "PUT /drop"}))
-        << "a request with a body is never sent again";
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{"GET /first", "GET /second", "GET /drop", "GET /first", "GET /second",
+                                        "POST /drop", "GET /first", "GET /second", "PUT /drop"}))
+        << "no request is ever sent again";
     EXPECT_EQ(connections["/first"], connections["/second"]) << "GETs still share a kept connection";
 }
 
