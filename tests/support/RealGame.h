@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Paths.h"
+#include "game/Demos/ScreenViewsDemo.h"
 #include "game/QV.h"
 #include "game/Startup.h"
 #include "qvlibrary/QVConfigRegistry.h"
@@ -34,6 +36,9 @@ struct RealGameParams {
     uint64_t seed = 1;
     int windowWidth = 320;  // pixels; 320 x 480 is scale 1
     int windowHeight = 480;
+    std::string demo = {};  // a demo in place of the home screen, as --demo gives it
+    // Runs on the documents folder before the game starts (files a player's earlier runs left).
+    std::function<void(const std::string& documents)> prepare = {};
 };
 
 class RealGame {
@@ -56,7 +61,9 @@ class RealGame {
         app_ = game::createApp(commandLine);
         if (!app_) return false;
         game::QV::reset();
+        if (params.prepare) params.prepare(documents_->str());
         game::startup({.servicesFile = std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json",
+                       .firstScreen = params.demo.empty() ? "" : game::demoScreenModule(params.demo),
                        .seed = params.seed});
         return true;
     }
