@@ -118,7 +118,9 @@ bool displayAlert(const std::string& title) {
     if (it == records().end()) return false;
     Record& record = it->second;
     auto stored = row(title);
-    if (!stored) return false;
+    // While changes wait for another program's lock on data.db, the counts read may be behind the
+    // showings made meanwhile: no alert rather than one past its limits.
+    if (!stored || qv::db().pendingWrites() > 0) return false;
     const int64_t at = now();
     if (at < static_cast<int64_t>(stored->number("dontShowBefore"))) return false;
     const AlertParams& alert = record.alert;

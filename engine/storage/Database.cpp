@@ -338,33 +338,27 @@ bool Database::flushPending(int waitMs) {
     if (pending_.empty()) return true;
     if (depth_ > 0) return false;  // the caller's transaction comes first
     setWait(waitMs);
-    Result begun = run("BEGIN IMMEDIATE", {});
-    if (!begun) {
-        if (noteFailure(begun, "write")) return flushPending(waitMs);
+    // Nothing was written: the changes wait on, or go into the run's copy in memory when the file
+    // takes none.
+    auto notNow = [&](Result r, bool rollBack) {
+        if (rollBack) run("ROLLBACK", {});
+        if (noteFailure(r, "write")) return flushPending(waitMs);
+        if (!r.isBusy())
+            warnOnce("cannot write waiting changes", "write",
+                     "the changes that wait cannot be written: " + r.error);
         return false;
-    }
+    };
+    Result begun = run("BEGIN IMMEDIATE", {});
+    if (!begun) return notNow(std::move(begun), false);
     Result first;
     for (const auto& together : pending_)
         for (const Statement& s : together) {
             Result r = run(s.sql, s.params);
-            if (r.isBusy()) {
-                run("ROLLBACK", {});
-                noteFailure(r, "write");
-                return false;
-            }
+            if (r.isBusy()) return notNow(std::move(r), true);
             if (!r && first.ok) first = std::move(r);
         }
-    // A file that takes no change: they all go into the run's copy in memory instead.
-    if (!first && isUnwritable(first.code) && !inMemory_) {
-        run("ROLLBACK", {});
-        if (noteFailure(first, "write")) return flushPending(waitMs);
-        return false;
-    }
-    if (Result done = run("COMMIT", {}); !done) {
-        run("ROLLBACK", {});
-        if (noteFailure(done, "write")) return flushPending(waitMs);
-        return false;
-    }
+    if (!first && isUnwritable(first.code) && !inMemory_) return notNow(std::move(first), true);
+    if (Result done = run("COMMIT", {}); !done) return notNow(std::move(done), true);
     if (!first)
         warnOnce("a waiting change failed", "write",
                  "a change that waited for the lock failed: " + first.error);

@@ -5,20 +5,14 @@
 // finds the program.
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "engine/storage/Files.h"
-
-extern char** environ;
+#include "tests/support/SpawnedProgram.h"
 
 namespace testsupport {
 
@@ -36,33 +30,16 @@ class DatabaseLock {
             if (error) *error = std::move(why);
             return nullptr;
         };
-        const std::string program = std::string(PLIMMETS_BINARY_DIR) + "/db_lock";
         const std::string ready = file + ".lock-held";
         std::remove(ready.c_str());
-        std::vector<std::string> args = {program, file, kind == Kind::exclusive ? "exclusive" : "immediate",
-                                         ready};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         std::unique_ptr<DatabaseLock> lock(new DatabaseLock());
-        if (posix_spawn(&lock->pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-            lock->pid_ = -1;
-            return fail("cannot start " + program);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (engine::files::exists(ready)) {
-                std::remove(ready.c_str());
-                return lock;
-            }
-            int status = 0;
-            if (waitpid(lock->pid_, &status, WNOHANG) == lock->pid_) {
-                lock->pid_ = -1;
-                return fail(program + " ended before it held the lock");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return fail(program + " did not hold the lock within 10 s");
+        std::string why;
+        lock->pid_ = spawnUntilReady({std::string(PLIMMETS_BINARY_DIR) + "/db_lock", file,
+                                      kind == Kind::exclusive ? "exclusive" : "immediate", ready},
+                                     ready, why);
+        std::remove(ready.c_str());
+        if (lock->pid_ <= 0 || !why.empty()) return fail(why);
+        return lock;
     }
 
     ~DatabaseLock() { release(); }
