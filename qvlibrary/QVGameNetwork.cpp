@@ -166,8 +166,9 @@ void unlockAchievement(const std::string& id, std::function<void()> callback) {
     if (!record) return;
     auto current = flags(id);
     if (!current || !current->first) {
-        learn(id, {true, false});
-        check(db().write("UPDATE achievements SET unlocked = 1 WHERE id = ?1", {id}), "unlockAchievement");
+        auto r = db().write("UPDATE achievements SET unlocked = 1 WHERE id = ?1", {id});
+        // Known at once also while the change waits for the lock (no row: nothing to know).
+        if (check(r, "unlockAchievement") && (r.deferred || r.changes > 0)) learn(id, {true, false});
     }
     if (s.provider == Provider::none) return;
     const std::string identifier = networkID(*record);
@@ -181,9 +182,8 @@ void unlockAchievement(const std::string& id, std::function<void()> callback) {
             if (run != generation()) return;
             state().sending.erase(id);
             if (answer.ok) {
-                learn(id, {true, true});
-                check(db().write("UPDATE achievements SET sent = 1 WHERE id = ?1", {id}),
-                      "unlockAchievement");
+                auto r = db().write("UPDATE achievements SET sent = 1 WHERE id = ?1", {id});
+                if (check(r, "unlockAchievement") && (r.deferred || r.changes > 0)) learn(id, {true, true});
             } else {
                 // One line per reason: the others that follow it are sent again the same way.
                 state().warnings.warning("not confirmed: " + answer.error, "QVGameNetwork",
