@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -38,24 +39,33 @@ int64_t minutesAfter(int64_t seconds, double minutes) {
     return static_cast<int64_t>(std::mktime(&tm));
 }
 
+engine::log::OnceWarnings& warnings() {
+    static engine::log::OnceWarnings w;
+    return w;
+}
+
+// A failing statement is said once per operation and run (the database says the lock itself). A
+// read that meets the lock finds nothing: the alert is not shown this time.
 bool check(const engine::sql::Result& result, const char* operation) {
-    if (!result) engine::log::warning("QVAlert", operation, result.error);
+    if (!result && !result.reported) warnings().warning(operation, "QVAlert", operation, result.error);
     return result.ok;
 }
 
+// A write: kept until another program's lock on data.db is gone.
 void ensureTable() {
-    check(qv::db().execute("CREATE TABLE IF NOT EXISTS alerts (title TEXT PRIMARY KEY, timesDisplayed INT, "
-                           "dontShowBefore INT, lastDisplayed INT)"),
+    check(qv::db().write("CREATE TABLE IF NOT EXISTS alerts (title TEXT PRIMARY KEY, timesDisplayed INT, "
+                         "dontShowBefore INT, lastDisplayed INT)"),
           "load");
 }
 
 void insertRow(const std::string& title, int64_t dontShowBefore) {
     ensureTable();
-    auto inserted = qv::db().execute(
-        "INSERT INTO alerts (title, timesDisplayed, dontShowBefore, lastDisplayed) VALUES (?1, 0, ?2, ?3)",
-        {title, dontShowBefore, now()});
     // A title that has its row keeps it, with its counts and its not-before time.
-    if (!inserted.isConstraint()) check(inserted, "addAlert");
+    check(
+        qv::db().write("INSERT OR IGNORE INTO alerts (title, timesDisplayed, dontShowBefore, lastDisplayed) "
+                       "VALUES (?1, 0, ?2, ?3)",
+                       {title, dontShowBefore, now()}),
+        "addAlert");
 }
 
 std::optional<engine::Table> row(const std::string& title) {
@@ -68,8 +78,8 @@ std::optional<engine::Table> row(const std::string& title) {
 
 void setTimesDisplayed(const std::string& title, int64_t times, const char* operation) {
     ensureTable();
-    check(qv::db().execute("UPDATE alerts SET timesDisplayed = ?2, lastDisplayed = ?3 WHERE title = ?1",
-                           {title, times, now()}),
+    check(qv::db().write("UPDATE alerts SET timesDisplayed = ?2, lastDisplayed = ?3 WHERE title = ?1",
+                         {title, times, now()}),
           operation);
 }
 
@@ -81,6 +91,7 @@ void load() {
 
 void reset() {
     records().clear();
+    warnings().forget();
 }
 
 void addAlert(AlertParams params) {
@@ -107,7 +118,9 @@ bool displayAlert(const std::string& title) {
     if (it == records().end()) return false;
     Record& record = it->second;
     auto stored = row(title);
-    if (!stored) return false;
+    // While changes wait for another program's lock on data.db, the counts read may be behind the
+    // showings made meanwhile: no alert rather than one past its limits.
+    if (!stored || qv::db().pendingWrites() > 0) return false;
     const int64_t at = now();
     if (at < static_cast<int64_t>(stored->number("dontShowBefore"))) return false;
     const AlertParams& alert = record.alert;
@@ -115,15 +128,15 @@ bool displayAlert(const std::string& title) {
     const auto times = static_cast<int64_t>(stored->number("timesDisplayed"));
     if ((alert.timesToDisplay > 0 && times >= alert.timesToDisplay) || times < 0) return false;
 
+    std::vector<engine::sql::Statement> count;
     if (record.timeControled)
-        check(qv::db().execute("UPDATE alerts SET dontShowBefore = ?2 WHERE title = ?1",
-                               {title, minutesAfter(at, record.timeInterval)}),
-              "displayAlert");
+        count.push_back({"UPDATE alerts SET dontShowBefore = ?2 WHERE title = ?1",
+                         {title, minutesAfter(at, record.timeInterval)}});
+    count.push_back(
+        {"UPDATE alerts SET timesDisplayed = timesDisplayed + 1, lastDisplayed = ?2 WHERE title = ?1",
+         {title, at}});
     ++record.displayedThisSession;
-    check(qv::db().execute(
-              "UPDATE alerts SET timesDisplayed = timesDisplayed + 1, lastDisplayed = ?2 WHERE title = ?1",
-              {title, at}),
-          "displayAlert");
+    check(qv::db().write(std::move(count)), "displayAlert");
     engine::native::showAlert({.title = alert.title,
                                .message = alert.message,
                                .buttons = alert.buttons,

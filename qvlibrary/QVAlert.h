@@ -44,7 +44,8 @@ void reset();
 void addAlert(AlertParams params);
 // The same for a timed alert: its first showing waits timeInterval minutes.
 void addTimeControledAlert(TimedAlertParams params);
-// Shows the alert when every limit allows it, and counts it; true when it was shown.
+// Shows the alert when every limit allows it, and counts it; true when it was shown. While another
+// program holds data.db locked and changes wait, nothing is shown (the counts may be behind).
 bool displayAlert(const std::string& title);
 // The row's lastDisplayed (seconds since the epoch); nothing when there is no row.
 std::optional<int64_t> getLastTimeDisplayed(const std::string& title);

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
@@ -19,11 +21,18 @@ using engine::Table;
 using engine::Value;
 namespace services = engine::services;
 
+using Flags = std::pair<bool, bool>;  // unlocked, sent
+
 struct State {
     Table achievements;
     Table leaderboards;
     Provider provider = Provider::none;
     std::set<std::string> sending;  // reports on their way: one at a time per achievement
+    // The flags of the rows as far as this run knows them: what it read and what it wrote. Flags
+    // only ever rise, so what the table says and what this run set are joined; while another
+    // program holds data.db locked, this is what reads answer.
+    std::map<std::string, Flags> known;
+    engine::log::OnceWarnings warnings;
 };
 
 State& state() {
@@ -41,9 +50,19 @@ void warn(const char* operation, const std::string& what) {
     engine::log::warning("QVGameNetwork", operation, what);
 }
 
+// A failing statement is said once per operation and run (the database says the lock itself).
 bool check(const engine::sql::Result& r, const char* operation) {
-    if (!r) warn(operation, "database: " + r.error);
+    if (!r && !r.reported)
+        state().warnings.warning(operation, "QVGameNetwork", operation, "database: " + r.error);
     return r.ok;
+}
+
+// Joins what the table says of a row with what this run knows of it.
+Flags learn(const std::string& id, Flags stored) {
+    Flags& k = state().known[id];
+    k.first = k.first || stored.first;
+    k.second = k.second || stored.second;
+    return k;
 }
 
 bool isOne(const Value& v) {
@@ -70,10 +89,29 @@ std::string wholeText(double value) {
     return text;
 }
 
+Flags rowFlags(const Table& row) {
+    return {isOne(row.get("unlocked")), isOne(row.get("sent"))};
+}
+
+// Every row the table holds, by id, its flags joined with what this run knows; nothing but those
+// when the table cannot be read.
+std::map<std::string, Table> readAll() {
+    auto r = db().execute("SELECT id, name, points, unlocked, sent FROM achievements");
+    check(r, "read");
+    std::map<std::string, Table> rows;
+    for (const Table& row : r.rows) {
+        learn(row.text("id"), rowFlags(row));
+        rows.emplace(row.text("id"), row);
+    }
+    return rows;
+}
+
 void resendUnconfirmed() {
-    auto r = db().execute("SELECT id FROM achievements WHERE unlocked = 1 AND sent = 0");
-    if (!check(r, "resend")) return;
-    for (const Table& row : r.rows) unlockAchievement(row.text("id"));
+    readAll();  // what the table cannot tell, this run still knows
+    std::vector<std::string> unconfirmed;
+    for (const auto& [id, f] : state().known)
+        if (f.first && !f.second) unconfirmed.push_back(id);
+    for (const auto& id : unconfirmed) unlockAchievement(id);
 }
 
 }  // namespace
@@ -85,22 +123,21 @@ void loadAchievements() {
     s.achievements = config.table("achievements").value_or(Table());
     s.leaderboards = config.table("leaderboards").value_or(Table());
 
-    auto& database = db();
-    if (check(database.execute("CREATE TABLE IF NOT EXISTS achievements "
-                               "(id TEXT PRIMARY KEY, name TEXT, points INT, unlocked, sent)"),
-              "loadAchievements")) {
-        auto batch = database.transaction();  // one commit for every row
-        s.achievements.forEach([&](const Value& id, const Value& record) {
-            if (!id.isText() || !record.isTable()) return;
-            const Table a = record.asTable();
-            // A row that exists keeps its flags, name and points.
-            check(database.execute("INSERT OR IGNORE INTO achievements (id, name, points, unlocked, sent) "
-                                   "VALUES (?1, ?2, ?3, 0, 0)",
-                                   {id, a.text("name"), a.number("points")}),
-                  "loadAchievements");
-        });
-        if (batch.active()) check(batch.commit(), "loadAchievements");
-    }
+    std::vector<engine::sql::Statement> prepare;
+    prepare.push_back(
+        {"CREATE TABLE IF NOT EXISTS achievements "
+         "(id TEXT PRIMARY KEY, name TEXT, points INT, unlocked, sent)"});
+    s.achievements.forEach([&](const Value& id, const Value& record) {
+        if (!id.isText() || !record.isTable()) return;
+        const Table a = record.asTable();
+        // A row that exists keeps its flags, name and points.
+        prepare.push_back(
+            {"INSERT OR IGNORE INTO achievements (id, name, points, unlocked, sent) "
+             "VALUES (?1, ?2, ?3, 0, 0)",
+             {id, a.text("name"), a.number("points")}});
+    });
+    check(db().write(std::move(prepare)), "loadAchievements");
+    readAll();
 
     const uint64_t run = generation();
     auto openfeint = config.table("openfeint");
@@ -128,8 +165,11 @@ void unlockAchievement(const std::string& id, std::function<void()> callback) {
     auto record = s.achievements.table(id);
     if (!record) return;
     auto current = flags(id);
-    if (current && !current->first)
-        check(db().execute("UPDATE achievements SET unlocked = 1 WHERE id = ?1", {id}), "unlockAchievement");
+    if (!current || !current->first) {
+        auto r = db().write("UPDATE achievements SET unlocked = 1 WHERE id = ?1", {id});
+        // Known at once also while the change waits for the lock (no row: nothing to know).
+        if (check(r, "unlockAchievement") && (r.deferred || r.changes > 0)) learn(id, {true, false});
+    }
     if (s.provider == Provider::none) return;
     const std::string identifier = networkID(*record);
     if (identifier.empty() || (current && current->second) || s.sending.count(id)) return;
@@ -141,12 +181,16 @@ void unlockAchievement(const std::string& id, std::function<void()> callback) {
         [id, run, callback = std::move(callback)](const services::GameNetworkAnswer& answer) {
             if (run != generation()) return;
             state().sending.erase(id);
-            if (answer.ok)
-                check(db().execute("UPDATE achievements SET sent = 1 WHERE id = ?1", {id}),
-                      "unlockAchievement");
-            else
-                warn("unlockAchievement", id + " was not confirmed (" + answer.error +
-                                              "): it is sent again after the next sign-in");
+            if (answer.ok) {
+                auto r = db().write("UPDATE achievements SET sent = 1 WHERE id = ?1", {id});
+                if (check(r, "unlockAchievement") && (r.deferred || r.changes > 0)) learn(id, {true, true});
+            } else {
+                // One line per reason: the others that follow it are sent again the same way.
+                state().warnings.warning("not confirmed: " + answer.error, "QVGameNetwork",
+                                         "unlockAchievement",
+                                         id + " was not confirmed (" + answer.error +
+                                             "): it is sent again after the next sign-in");
+            }
             if (callback) callback();
         });
 }
@@ -159,10 +203,16 @@ std::optional<bool> isAchievUnlocked(const std::string& id) {
 
 std::optional<std::pair<bool, bool>> flags(const std::string& id) {
     auto r = db().execute("SELECT unlocked, sent FROM achievements WHERE id = ?1", {id});
-    if (!check(r, "isAchievUnlocked")) return std::nullopt;
+    auto& known = state().known;
+    if (!check(r, "isAchievUnlocked")) {
+        auto it = known.find(id);
+        return it == known.end() ? std::nullopt : std::optional<Flags>(it->second);
+    }
     auto row = r.first();
-    if (!row) return std::nullopt;
-    return std::make_pair(isOne(row->get("unlocked")), isOne(row->get("sent")));
+    // A row this run made or changed still waits to be written.
+    if (!row)
+        return known.count(id) && db().pendingWrites() > 0 ? std::optional<Flags>(known[id]) : std::nullopt;
+    return learn(id, rowFlags(*row));
 }
 
 Table getAchievArray() {
@@ -208,17 +258,19 @@ void showLeaderboard(const std::optional<std::string>& boardID) {
 }
 
 void showAchievements() {
+    const auto rows = readAll();
     services::AchievementsView view;
     state().achievements.forEach([&](const Value& id, const Value& record) {
         if (!id.isText() || !record.isTable()) return;
-        auto r = db().execute("SELECT name, points, unlocked FROM achievements WHERE id = ?1", {id});
-        auto row = r.first();
         const Table a = record.asTable();
+        auto row = rows.find(id.asText());
+        auto known = state().known.find(id.asText());
+        const bool stored = row != rows.end();
         view.entries.push_back(
             {.id = id.asText(),
-             .name = row ? row->text("name", a.text("name")) : a.text("name"),
-             .points = row ? row->number("points", a.number("points")) : a.number("points"),
-             .unlocked = row && isOne(row->get("unlocked"))});
+             .name = stored ? row->second.text("name", a.text("name")) : a.text("name"),
+             .points = stored ? row->second.number("points", a.number("points")) : a.number("points"),
+             .unlocked = known != state().known.end() && known->second.first});
     });
     services::gameNetwork().showAchievements(view);
 }

@@ -1,5 +1,8 @@
 #include "qvlibrary/QVSettingsDB.h"
 
+#include <map>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVDB.h"
@@ -9,17 +12,26 @@ namespace qv {
 
 namespace {
 
-bool& initialised() {
-    static bool done = false;
-    return done;
+struct State {
+    bool initialised = false;
+    // Values saved while another program held data.db locked: what load answers until they are
+    // written.
+    std::map<std::string, std::optional<std::string>, std::less<>> waiting;
+    engine::log::OnceWarnings warnings;
+};
+
+State& state() {
+    static State s;
+    return s;
 }
 
 void ensureInitialised() {
-    if (!initialised()) QVSettingsDB::init();
+    if (!state().initialised) QVSettingsDB::init();
 }
 
+// Once per operation and run; the database says the lock itself.
 void warnFailure(const char* operation, const engine::sql::Result& r) {
-    engine::log::warning("QVSettingsDB", operation, r.error);
+    if (!r.reported) state().warnings.warning(operation, "QVSettingsDB", operation, r.error);
 }
 
 void keyNotFound(std::string_view key) {
@@ -36,20 +48,12 @@ std::optional<engine::Value> storedForm(const engine::Value& v) {
 }  // namespace
 
 void QVSettingsDB::init() {
-    initialised() = true;
-    auto& database = db();
-    if (auto r = database.execute("CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value TEXT)");
-        !r) {
-        warnFailure("init", r);
-        return;
-    }
+    state().initialised = true;
+    std::vector<engine::sql::Statement> prepare;
+    prepare.push_back({"CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value TEXT)"});
     auto config = qvConfig(kConfigName);
-    if (!config) {
-        engine::log::warning("WARNING : QVSettingsDB : init - configQVSettings not found!");
-        return;
-    }
-    auto batch = database.transaction();  // one commit for every row
-    for (const auto& item : config->items()) {
+    if (!config) engine::log::warning("WARNING : QVSettingsDB : init - configQVSettings not found!");
+    for (const auto& item : config ? config->items() : engine::ValueList()) {
         auto entry = item.tableOrNone();
         engine::Value key = entry ? entry->get("key") : engine::Value();
         auto value = entry ? storedForm(entry->get("defaultValue")) : std::nullopt;
@@ -61,12 +65,10 @@ void QVSettingsDB::init() {
             continue;
         }
         // A key that already has a row keeps its stored value.
-        auto r =
-            database.execute("INSERT OR IGNORE INTO settings (name, value) VALUES (?1, ?2)", {key, *value});
-        if (!r) warnFailure("init", r);
+        prepare.push_back({"INSERT OR IGNORE INTO settings (name, value) VALUES (?1, ?2)", {key, *value}});
     }
-    if (batch.active())
-        if (auto r = batch.commit(); !r) warnFailure("init", r);
+    // One commit for the table and every row.
+    if (auto r = db().write(std::move(prepare)); !r) warnFailure("init", r);
 }
 
 void QVSettingsDB::save(std::string_view key, const engine::Value& value) {
@@ -77,11 +79,18 @@ void QVSettingsDB::save(std::string_view key, const engine::Value& value) {
                              engine::Value::kindName(value.kind()) + ", which has no text form");
         return;
     }
-    auto r = db().execute("UPDATE settings SET value = ?1 WHERE name = ?2", {*stored, std::string(key)});
+    auto r = db().write("UPDATE settings SET value = ?1 WHERE name = ?2", {*stored, std::string(key)});
     if (!r) {
         warnFailure("save", r);
         return;
     }
+    auto& waiting = state().waiting;
+    if (r.deferred) {
+        waiting.insert_or_assign(std::string(key),
+                                 stored->isText() ? std::optional(stored->asText()) : std::nullopt);
+        return;
+    }
+    waiting.erase(std::string(key));
     // An update of a key without a row changes nothing: in debug, say so.
     if (qvDebug() && r.changes == 0) keyNotFound(key);
 }
@@ -90,7 +99,12 @@ std::optional<std::string> QVSettingsDB::load(std::string_view key) {
     ensureInitialised();
     auto r = db().execute("SELECT value FROM settings WHERE name = ?1", {std::string(key)});
     if (!r) warnFailure("load", r);
-    engine::Value value = r.scalar();
+    auto& waiting = state().waiting;
+    if (db().pendingWrites() == 0) waiting.clear();
+    auto it = waiting.find(key);
+    engine::Value value = it == waiting.end() ? r.scalar()
+                          : it->second        ? engine::Value(*it->second)
+                                              : engine::Value();
     if (!value.isText()) {
         keyNotFound(key);
         return std::nullopt;
@@ -99,7 +113,7 @@ std::optional<std::string> QVSettingsDB::load(std::string_view key) {
 }
 
 void QVSettingsDB::reset() {
-    initialised() = false;
+    state() = State();
 }
 
 }  // namespace qv

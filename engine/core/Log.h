@@ -1,8 +1,15 @@
 #pragma once
 // One log sink for every diagnostic line. By default lines go to standard error; tests install a
 // capture to check the exact WARNING lines a component prints.
+//
+// WARNING and ERROR lines often carry values from outside (addresses, host names, answers, file
+// names), so they are kept to one readable line: a control character is written as an escape, a
+// run of more than kLongestRun characters without a blank keeps its first kRunKept and says how
+// long it was, and a line keeps at most kLongestLine characters.
 
+#include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +17,13 @@
 namespace engine::log {
 
 enum class Level { Info, Warning, Error };
+
+inline constexpr size_t kLongestRun = 200;
+inline constexpr size_t kRunKept = 120;
+inline constexpr size_t kLongestLine = 1000;
+
+// The line as a WARNING or ERROR line shows it (see above).
+std::string bounded(std::string_view line);
 
 using Sink = std::function<void(Level, const std::string&)>;
 
@@ -19,6 +33,21 @@ void warning(std::string_view line);  // a recoverable problem: the line itself 
 // The form every component warns in: "WARNING : <component> : <operation> - <what>".
 void warning(std::string_view component, std::string_view operation, std::string_view what);
 void error(std::string_view line);
+
+// Says each cause once: the first warning given for a cause is printed, later ones are not. The
+// owner decides what a cause is (a failing file, a kind of failure) and how long "once" lasts (a
+// component's state lives for one run).
+class OnceWarnings {
+  public:
+    // True when it printed the line.
+    bool warning(std::string_view cause, std::string_view component, std::string_view operation,
+                 std::string_view what);
+    bool said(std::string_view cause) const { return said_.find(cause) != said_.end(); }
+    void forget() { said_.clear(); }
+
+  private:
+    std::set<std::string, std::less<>> said_;
+};
 
 // Replaces the sink; returns the previous one. An empty sink restores standard error.
 Sink setSink(Sink sink);

@@ -123,8 +123,11 @@ void FileLocalNotifications::changed() {
     auto encoded = json::encode(file, true);
     files::Result written = encoded.text ? files::writeAtomic(params_.path, *encoded.text)
                                          : files::Result::failure(encoded.error);
+    // Said once a run: every later change fails the same way, often with another temporary name.
     if (!written)
-        log::warning("WARNING : LocalNotifications : save - the schedule was not written: " + written.error);
+        warnings_.warning(
+            "save", "LocalNotifications", "save",
+            "the schedule was not written: " + written.error + " (later failures this run are not reported)");
 }
 
 void FileLocalNotifications::deliverDue() {

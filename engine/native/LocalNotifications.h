@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
+
 namespace engine::native {
 
 struct LocalNotification {
@@ -108,6 +110,7 @@ class FileLocalNotifications : public NotificationSchedule {
 
     FileLocalNotificationsParams params_;
     bool loaded_ = false;
+    log::OnceWarnings warnings_;
 };
 
 // The desktop's notification service: shows the notification there, or prints one line when the

@@ -16,6 +16,11 @@ bool onlyEndOfStatements(std::string_view rest) {
     return rest.find_first_not_of("; \t\r\n") == std::string_view::npos;
 }
 
+// The file takes no change: read-only, or no journal can be made beside it.
+bool isUnwritable(int code) {
+    return code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM;
+}
+
 Result failure(int code, std::string error) {
     Result r;
     r.ok = false;
@@ -64,6 +69,10 @@ bool Result::isConstraint() const {
     return code == SQLITE_CONSTRAINT;
 }
 
+bool Result::isBusy() const {
+    return code == SQLITE_BUSY;
+}
+
 std::optional<Table> Result::first() const {
     if (rows.empty()) return std::nullopt;
     return rows.front();
@@ -82,11 +91,18 @@ Value Result::scalar() const {
 std::shared_ptr<Database> Database::open(const DatabaseParams& params) {
     std::shared_ptr<Database> d(new Database());
     d->path_ = params.path;
+    d->component_ = params.component;
+    d->busyTimeoutMs_ = params.busyTimeoutMs;
+    d->onWritesWaiting_ = params.onWritesWaiting;
     d->inMemory_ = params.path == ":memory:";
     const std::string& who = params.component;
     std::string error;
     bool broken = false;
-    if (d->openFile(params.path, params.busyTimeoutMs, error, broken)) return d;
+    if (d->openFile(params.path, error, broken)) {
+        if (!d->inMemory_ && sqlite3_db_readonly(d->db_, "main") == 1)
+            d->moveIntoMemory("open", "the file is read-only");
+        return d;
+    }
 
     if (broken) {
         if (auto target = files::moveAside(params.path)) {
@@ -94,7 +110,7 @@ std::shared_ptr<Database> Database::open(const DatabaseParams& params) {
             for (const char* sidecar : {"-journal", "-wal", "-shm"})
                 if (files::exists(params.path + sidecar))
                     std::rename((params.path + sidecar).c_str(), (*target + sidecar).c_str());
-            if (d->openFile(params.path, params.busyTimeoutMs, error, broken)) {
+            if (d->openFile(params.path, error, broken)) {
                 d->movedAside_ = target;
                 log::warning("WARNING : " + who + " : open - File " + params.path +
                              " is not a database; moved it aside as " + *target + " and started a new one");
@@ -107,11 +123,11 @@ std::shared_ptr<Database> Database::open(const DatabaseParams& params) {
     log::warning("WARNING : " + who + " : open - cannot use " + params.path + " (" + error +
                  "); this run keeps its data in memory only");
     d->inMemory_ = true;
-    d->openFile(":memory:", params.busyTimeoutMs, error, broken);
+    d->openFile(":memory:", error, broken);
     return d;
 }
 
-bool Database::openFile(const std::string& path, int busyTimeoutMs, std::string& error, bool& broken) {
+bool Database::openFile(const std::string& path, std::string& error, bool& broken) {
     close();
     broken = false;
     int rc = sqlite3_open_v2(path.c_str(), &db_,
@@ -122,9 +138,14 @@ bool Database::openFile(const std::string& path, int busyTimeoutMs, std::string&
         close();
         return false;
     }
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    setWait(busyTimeoutMs_);
     // SQLite reads a file lazily: check it now, while it can still be set aside.
-    Result check = execute("PRAGMA quick_check");
+    Result check = run("PRAGMA quick_check", {});
+    // A file another program holds locked is a database in use: it stays ours, unchecked.
+    if (check.isBusy()) {
+        noteFailure(check, "open");
+        return true;
+    }
     if (!check || check.scalar() != "ok") {
         broken = !check ? (check.code == SQLITE_NOTADB || check.code == SQLITE_CORRUPT) : true;
         error = check ? "it fails its integrity check" : check.error;
@@ -137,6 +158,7 @@ bool Database::openFile(const std::string& path, int busyTimeoutMs, std::string&
 void Database::close() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
+    waitingMs_ = -1;
 }
 
 Database::~Database() {
@@ -147,7 +169,54 @@ Result Database::statementResult(int code) const {
     return failure(code & 0xff, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
 }
 
-Result Database::execute(Sql sql, const std::vector<Value>& params) {
+void Database::setWait(int ms) {
+    if (!db_ || waitingMs_ == ms) return;
+    sqlite3_busy_timeout(db_, ms);
+    waitingMs_ = ms;
+}
+
+void Database::warnOnce(std::string_view cause, std::string_view operation, std::string_view what) {
+    warnings_.warning(cause, component_, operation, what);
+}
+
+bool Database::noteFailure(Result& r, std::string_view operation) {
+    if (r.ok) return false;
+    if (r.isBusy()) {
+        noWaitUntil_ = std::chrono::steady_clock::now() + kNoWaitAfterLock;
+        warnOnce("locked", operation,
+                 path_ +
+                     " is locked by another program: changes wait until it is free, and reads find "
+                     "only what this run knows");
+        r.reported = true;
+        return false;
+    }
+    if (isUnwritable(r.code) && !inMemory_ && depth_ == 0) return moveIntoMemory(operation, r.error);
+    return false;
+}
+
+bool Database::moveIntoMemory(std::string_view operation, const std::string& why) {
+    sqlite3* memory = nullptr;
+    if (sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(memory);
+        return false;
+    }
+    bool copied = false;
+    if (sqlite3_backup* backup = sqlite3_backup_init(memory, "main", db_, "main")) {
+        copied = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        sqlite3_backup_finish(backup);
+    }
+    close();
+    db_ = memory;
+    inMemory_ = true;
+    setWait(busyTimeoutMs_);
+    warnOnce("unwritable", operation,
+             path_ + " cannot be written (" + why + "); this run keeps its changes in memory only" +
+                 (copied ? "" : ", starting empty"));
+    return true;
+}
+
+Result Database::run(Sql sql, const std::vector<Value>& params) {
     if (!db_) return failure(SQLITE_MISUSE, "the database is not open");
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
@@ -185,6 +254,119 @@ Result Database::execute(Sql sql, const std::vector<Value>& params) {
     if (rc != SQLITE_DONE) return statementResult(rc);
     result.changes = sqlite3_changes64(db_);
     return result;
+}
+
+int Database::calmWait() const {
+    return std::chrono::steady_clock::now() < noWaitUntil_ ? 0 : busyTimeoutMs_;
+}
+
+Result Database::execute(Sql sql, const std::vector<Value>& params) {
+    if (!pending_.empty()) flushPending();
+    setWait(calmWait());
+    Result r = run(sql, params);
+    if (noteFailure(r, "execute")) r = run(sql, params);
+    return r;
+}
+
+Result Database::runTogether(const std::vector<Statement>& statements) {
+    if (statements.size() == 1) return run(statements.front().sql, statements.front().params);
+    const bool own = depth_ == 0;
+    if (own)
+        if (Result begun = run("BEGIN IMMEDIATE", {}); !begun) return begun;
+    Result first;
+    int64_t changes = 0;
+    for (const Statement& s : statements) {
+        Result r = run(s.sql, s.params);
+        if (r.isBusy()) {
+            if (own) run("ROLLBACK", {});
+            return r;
+        }
+        changes += r.changes;
+        if (!r && first.ok) first = std::move(r);
+    }
+    if (own)
+        if (Result done = run("COMMIT", {}); !done) {
+            run("ROLLBACK", {});
+            return done;
+        }
+    first.changes = changes;
+    return first;
+}
+
+Result Database::write(Sql sql, std::vector<Value> params) {
+    std::vector<Statement> one;
+    one.push_back({sql, std::move(params)});
+    return write(std::move(one));
+}
+
+Result Database::write(std::vector<Statement> statements) {
+    if (statements.empty()) return Result();
+    Result r;
+    // Later changes go after those that wait, never before them.
+    if (pending_.empty() || flushPending()) {
+        setWait(calmWait());
+        r = runTogether(statements);
+        if (noteFailure(r, "write")) r = runTogether(statements);
+        if (!r.isBusy() || depth_ > 0) return r;
+    }
+    return keep(std::move(statements));
+}
+
+Result Database::keep(std::vector<Statement> statements) {
+    if (pendingCount_ + statements.size() > kMostPending) {
+        warnOnce("too many waiting", "write",
+                 "more than " + std::to_string(kMostPending) + " changes wait for " + path_ +
+                     ": later ones are not kept");
+        Result refused = failure(SQLITE_BUSY, "too many changes wait for the lock");
+        refused.reported = true;
+        return refused;
+    }
+    const bool first = pending_.empty();
+    pendingCount_ += statements.size();
+    pending_.push_back(std::move(statements));
+    if (first && onWritesWaiting_) onWritesWaiting_();
+    Result kept;
+    kept.deferred = true;
+    return kept;
+}
+
+size_t Database::pendingWrites() const {
+    return pendingCount_;
+}
+
+bool Database::flushPending(int waitMs) {
+    if (pending_.empty()) return true;
+    if (depth_ > 0) return false;  // the caller's transaction comes first
+    setWait(waitMs);
+    // Nothing was written: the changes wait on, or go into the run's copy in memory when the file
+    // takes none.
+    auto notNow = [&](Result r, bool rollBack) {
+        if (rollBack) run("ROLLBACK", {});
+        if (noteFailure(r, "write")) return flushPending(waitMs);
+        if (!r.isBusy())
+            warnOnce("cannot write waiting changes", "write",
+                     "the changes that wait cannot be written: " + r.error);
+        return false;
+    };
+    Result begun = run("BEGIN IMMEDIATE", {});
+    if (!begun) return notNow(std::move(begun), false);
+    Result first;
+    for (const auto& together : pending_)
+        for (const Statement& s : together) {
+            Result r = run(s.sql, s.params);
+            if (r.isBusy()) return notNow(std::move(r), true);
+            if (!r && first.ok) first = std::move(r);
+        }
+    if (!first && isUnwritable(first.code) && !inMemory_) return notNow(std::move(first), true);
+    if (Result done = run("COMMIT", {}); !done) return notNow(std::move(done), true);
+    if (!first)
+        warnOnce("a waiting change failed", "write",
+                 "a change that waited for the lock failed: " + first.error);
+    log::print(component_ + " : write - " + path_ + " is free again: " + std::to_string(pendingCount_) +
+               " waiting changes written");
+    pending_.clear();
+    pendingCount_ = 0;
+    return true;
 }
 
 Database::Transaction Database::transaction() {

@@ -1,17 +1,13 @@
 #include "tests/support/FakeServicesProcess.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 #include "engine/core/Json.h"
 #include "engine/storage/Files.h"
-
-extern char** environ;
+#include "tests/support/SpawnedProgram.h"
 
 namespace testsupport {
 
@@ -31,29 +27,13 @@ std::unique_ptr<FakeServicesProcess> FakeServicesProcess::start(const std::strin
     if (!text.text || !engine::files::writeAtomic(configFile, *text.text))
         return fail("cannot write " + configFile);
 
-    std::vector<std::string> args = {program,  "--config",   configFile,      "--port-file",
-                                     portFile, "--requests", p->requestsFile_};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&p->pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-        p->pid_ = -1;
-        return fail("cannot start " + program);
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (auto port = engine::files::read(portFile); port && !port->empty()) {
-            p->port_ = std::atoi(port->c_str());
-            return p;
-        }
-        int status = 0;
-        if (waitpid(p->pid_, &status, WNOHANG) == p->pid_) {
-            p->pid_ = -1;
-            return fail(program + " ended before it listened");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return fail(program + " did not listen within 10 s");
+    std::string why;
+    p->pid_ = spawnUntilReady(
+        {program, "--config", configFile, "--port-file", portFile, "--requests", p->requestsFile_}, portFile,
+        why);
+    if (p->pid_ <= 0 || !why.empty()) return fail(why);
+    p->port_ = std::atoi(engine::files::read(portFile).value_or("0").c_str());
+    return p;
 }
 
 FakeServicesProcess::~FakeServicesProcess() {

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Paths.h"
 #include "game/Constants.h"
+#include "game/Demos/ScreenViewsDemo.h"
 #include "game/QV.h"
 #include "game/Screens/ScreenGame/ScreenGame.h"
 #include "game/Startup.h"
@@ -37,6 +39,9 @@ struct RealGameParams {
     int windowWidth = 320;  // pixels; 320 x 480 is scale 1
     int windowHeight = 480;
     std::string servicesFile = {};  // empty: the committed placeholder services
+    std::string demo = {};  // a demo in place of the home screen, as --demo gives it
+    // Runs on the documents folder before the game starts (files a player's earlier runs left).
+    std::function<void(const std::string& documents)> prepare = {};
 };
 
 class RealGame {
@@ -60,9 +65,11 @@ class RealGame {
         app_ = game::createApp(commandLine);
         if (!app_) return false;
         game::QV::reset();
+        if (params.prepare) params.prepare(documents_->str());
         game::startup({.servicesFile = params.servicesFile.empty() ? std::string(PLIMMETS_SOURCE_DIR) +
                                                                          "/settings/services.example.json"
                                                                    : params.servicesFile,
+                       .firstScreen = params.demo.empty() ? "" : game::demoScreenModule(params.demo),
                        .seed = params.seed});
         return true;
     }

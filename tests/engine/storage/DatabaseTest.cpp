@@ -1,6 +1,7 @@
 // The SQLite wrapper on real files in a fresh folder.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/Files.h"
+#include "tests/support/FilePermissions.h"
 #include "tests/support/TempFolder.h"
 
 using namespace engine;
@@ -194,6 +196,114 @@ TEST(Database, WaitsForAnotherWriterOnlyAsLongAsItsBusyTimeout) {
 
     ASSERT_TRUE(other->execute("COMMIT"));
     EXPECT_TRUE(db->execute("INSERT INTO t VALUES (1)"));
+}
+
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::vector<Value> column(const Result& r, const char* name) {
+    std::vector<Value> out;
+    for (const auto& row : r.rows) out.push_back(row.get(name));
+    return out;
+}
+
+// Another connection holds the file in an exclusive transaction: no statement waits past its short
+// busy timeout, changes wait in order and reach the file once the lock is gone, and the lock is
+// said once.
+TEST(Database, ChangesThatMeetTheLockWaitAndAreWrittenInOrderOnceItIsGone) {
+    TempFolder folder("database");
+    const std::string path = folder / "data.db";
+    auto other = openAt(path);
+    ASSERT_TRUE(other->execute("CREATE TABLE t (n INT PRIMARY KEY, v TEXT)"));
+    ASSERT_TRUE(other->execute("BEGIN EXCLUSIVE"));
+
+    log::Capture log;
+    int waiting = 0;
+    auto started = std::chrono::steady_clock::now();
+    auto db = Database::open(
+        {.path = path, .busyTimeoutMs = 3, .component = "QVDB", .onWritesWaiting = [&] { ++waiting; }});
+    EXPECT_FALSE(db->inMemory()) << "a locked file is in use, not broken: it stays the run's database";
+    Result first = db->write("INSERT INTO t VALUES (1, 'one')");
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(first.deferred);
+    EXPECT_TRUE(
+        db->write({{"INSERT INTO t VALUES (2, 'two')"}, {"UPDATE t SET v = ?1 WHERE n = 1", {"uno"}}}));
+    EXPECT_TRUE(db->write("UPDATE t SET v = v || '!' WHERE n = 1").deferred);
+    Result read = db->execute("SELECT n FROM t");
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(read.isBusy());
+    EXPECT_TRUE(read.reported);
+    EXPECT_FALSE(db->flushPending());
+    EXPECT_LT(msSince(started), 200) << "nothing waited for the lock";
+    EXPECT_EQ(db->pendingWrites(), 4u);
+    EXPECT_EQ(waiting, 1) << "the owner hears once that changes wait";
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_EQ(log.warnings()[0], "WARNING : QVDB : open - " + path +
+                                     " is locked by another program: changes wait until it is free, and "
+                                     "reads find only what this run knows");
+
+    ASSERT_TRUE(other->execute("COMMIT"));
+    // A read first writes what waits, so it sees this run's own changes.
+    Result after = db->execute("SELECT n, v FROM t ORDER BY n");
+    ASSERT_TRUE(after) << after.error;
+    EXPECT_EQ(column(after, "v"), (std::vector<Value>{Value("uno!"), Value("two")}));
+    EXPECT_EQ(db->pendingWrites(), 0u);
+    EXPECT_TRUE(log.contains("QVDB : write - " + path + " is free again: 4 waiting changes written"));
+    EXPECT_EQ(log.warnings().size(), 1u);
+    EXPECT_EQ(other->execute("SELECT v FROM t WHERE n = 1").scalar(), Value("uno!")) << "on the file";
+}
+
+// A writer that lets readers in: reads go on, changes wait behind each other, and a later change is
+// never written before an earlier one that waits.
+TEST(Database, ALaterChangeNeverOvertakesOneThatWaits) {
+    TempFolder folder("database");
+    const std::string path = folder / "data.db";
+    auto db = Database::open({.path = path, .busyTimeoutMs = 3});
+    auto other = openAt(path);
+    ASSERT_TRUE(db->execute("CREATE TABLE t (n INT)"));
+    ASSERT_TRUE(other->execute("BEGIN IMMEDIATE"));
+    EXPECT_TRUE(db->write("INSERT INTO t VALUES (1)").deferred);
+    EXPECT_TRUE(db->execute("SELECT count(*) FROM t")) << "reads are not locked out";
+    ASSERT_TRUE(other->execute("COMMIT"));
+    // The lock is gone, but the first change still waits: the second goes after it.
+    EXPECT_EQ(db->pendingWrites(), 1u);
+    EXPECT_TRUE(db->write("UPDATE t SET n = n * 10"));
+    EXPECT_EQ(db->pendingWrites(), 0u);
+    EXPECT_EQ(db->execute("SELECT n FROM t").scalar(), Value(10));
+}
+
+// A file that can be read but not written: the run goes on with a copy in memory, so that it reads
+// back what it changed; the file stays as it was, and it is said once.
+TEST(Database, AFileThatCannotBeWrittenIsUsedFromACopyInMemory) {
+    testsupport::ObeyFilePermissions asAPlayer;
+    ASSERT_TRUE(asAPlayer.holds());
+    for (const bool folderClosed : {false, true}) {
+        TempFolder folder("database");
+        const std::string path = folder / "data.db";
+        {
+            auto db = openAt(path);
+            ASSERT_TRUE(db->execute("CREATE TABLE t (n INT)"));
+            ASSERT_TRUE(db->execute("INSERT INTO t VALUES (1)"));
+        }
+        const auto before = files::read(path);
+        ::chmod(folderClosed ? folder.path().c_str() : path.c_str(), folderClosed ? 0555 : 0444);
+
+        log::Capture log;
+        auto db = openAt(path);
+        for (int i = 2; i <= 4; ++i) EXPECT_TRUE(db->write("INSERT INTO t VALUES (?1)", {i})) << folderClosed;
+        EXPECT_TRUE(db->write({{"DELETE FROM t WHERE n = 2"}, {"UPDATE t SET n = n + 10 WHERE n = 4"}}));
+        EXPECT_TRUE(db->inMemory());
+        Result r = db->execute("SELECT n FROM t ORDER BY n");
+        EXPECT_EQ(column(r, "n"), (std::vector<Value>{Value(1), Value(3), Value(14)})) << folderClosed;
+        ASSERT_EQ(log.warnings().size(), 1u) << folderClosed;
+        EXPECT_NE(log.warnings()[0].find(path + " cannot be written ("), std::string::npos)
+            << log.warnings()[0];
+        EXPECT_NE(log.warnings()[0].find("this run keeps its changes in memory only"), std::string::npos);
+        db.reset();
+        EXPECT_EQ(files::read(path), before) << "the file is left alone";
+        ::chmod(folder.path().c_str(), 0700);
+    }
 }
 
 }  // namespace

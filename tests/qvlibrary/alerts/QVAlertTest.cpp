@@ -7,6 +7,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/native/RecordingAlerts.h"
+#include "engine/storage/Paths.h"
 #include "qvlibrary/QVDB.h"
 #include "tests/support/TestWorld.h"
 
@@ -109,4 +110,23 @@ TEST_F(QVAlertTest, ATimedAlertWaitsItsIntervalBeforeEachShowing) {
     clock.advance(30 * 60);
     EXPECT_TRUE(A::displayAlert("Rate us"));
     EXPECT_EQ(shown(), 2u);
+}
+
+// Another program writes data.db for a while (reads go on): a showing's count waits for the lock,
+// so no second showing slips past the limit meanwhile; once the count is written the limit holds.
+TEST_F(QVAlertTest, AnotherProgramsLockNeverLetsAnAlertPastItsLimit) {
+    A::addAlert(
+        {.title = "Once", .message = "m", .buttons = {"OK"}, .timesToDisplay = 1, .timesPerSession = 0});
+    auto other = engine::sql::Database::open(
+        {.path = engine::paths().pathForFile("data.db", engine::Folder::Documents)});
+    ASSERT_TRUE(other->execute("BEGIN IMMEDIATE"));
+    EXPECT_TRUE(A::displayAlert("Once"));
+    EXPECT_EQ(qv::db().pendingWrites(), 1u) << "the count waits";
+    EXPECT_FALSE(A::displayAlert("Once"));
+    ASSERT_TRUE(other->execute("COMMIT"));
+    EXPECT_FALSE(A::displayAlert("Once"));
+    EXPECT_EQ(qv::db().pendingWrites(), 0u);
+    EXPECT_EQ(other->execute("SELECT timesDisplayed FROM alerts WHERE title = 'Once'").scalar(),
+              engine::Value(1));
+    EXPECT_EQ(shown(), 1u);
 }

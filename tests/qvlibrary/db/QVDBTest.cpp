@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Error.h"
@@ -83,6 +85,57 @@ TEST_F(QVDB, MovesACorruptDataDbAsideAndTheSettingsGoOn) {
     qv::QVSettingsDB::save("music", "off");
     restart();
     EXPECT_EQ(qv::QVSettingsDB::load("music"), "off") << "the new data.db keeps what is saved";
+}
+
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Another program holds data.db locked: a saved setting reads back at once; going to the background
+// waits only briefly; the exit waits for the lock within its bound and writes what waited, and an
+// exit whose lock never goes says what it could not write.
+TEST_F(QVDB, WaitingChangesAreWrittenAtTheExitWithinItsBound) {
+    qv::setQVConfig("configQVSettings", Table::list({setting("music", "on"), setting("name", "guest")}));
+    auto other = engine::sql::Database::open({.path = documents / "data.db"});
+    ASSERT_TRUE(other->execute("BEGIN EXCLUSIVE"));
+    engine::log::Capture log;
+    auto started = std::chrono::steady_clock::now();
+    qv::QVSettingsDB::save("music", "off");
+    EXPECT_EQ(qv::QVSettingsDB::load("music"), "off") << "what waits is what load answers";
+    EXPECT_LT(msSince(started), 200);
+
+    started = std::chrono::steady_clock::now();
+    engine::runtime().suspend();
+    EXPECT_LT(msSince(started), qv::QVDB::kSuspendWaitMs + 300);
+    engine::runtime().resume();
+    EXPECT_GT(qv::db().pendingWrites(), 0u) << "the lock outlasted the suspend";
+
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        other->execute("COMMIT");
+    });
+    engine::runtime().exit();
+    releaser.join();
+    EXPECT_EQ(qv::db().pendingWrites(), 0u);
+    EXPECT_EQ(log.count(" is locked by another program"), 1u);
+    restart();
+    EXPECT_EQ(qv::QVSettingsDB::load("music"), "off") << "written before the process ended";
+    EXPECT_EQ(qv::QVSettingsDB::load("name"), "guest");
+
+    // A lock that outlasts the exit's bound.
+    engine::Runtime::reset();
+    restart();
+    ASSERT_TRUE(other->execute("BEGIN EXCLUSIVE"));
+    log.clear();
+    qv::QVSettingsDB::save("name", "Plim");
+    started = std::chrono::steady_clock::now();
+    engine::runtime().exit();
+    EXPECT_LT(msSince(started), qv::QVDB::kExitWaitMs + 1000);
+    EXPECT_EQ(log.count("WARNING : QVDB : exit - 4 changes are lost: " + documents / "data.db" +
+                        " stayed locked by another program"),
+              1u)
+        << "the table, its two defaults and the save";
+    ASSERT_TRUE(other->execute("COMMIT"));
 }
 
 TEST_F(QVSettingsDB, DefaultsNeverOverwriteStoredValues) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/services/DesktopGameNetwork.h"
@@ -134,6 +138,47 @@ TEST_P(QVGameNetworkSending, AnErrorAnswerLeavesItUnsentUntilTheNextSignIn) {
     world.settle();
     EXPECT_EQ(requestsTo(goldPath()), 2u);
     EXPECT_EQ(requestsTo("/v1/session"), 2u);
+}
+
+// Another program holds data.db in an exclusive transaction from before the start: nothing waits
+// for it, an unlock and its confirmation read back at once, the lock is said once, and both reach
+// the file on the frames after it is gone.
+TEST_P(QVGameNetworkSending, AnUnlockWhileAnotherProgramHoldsDataDbIsKeptAndWrittenOnceItIsFree) {
+    world.fake->on("POST", "/v1/session", {.body = R"({"player":{"id":"p1"}})"});
+    world.fake->on("POST", goldPath(), {.body = "{}"});
+    auto other = engine::sql::Database::open({.path = world.folder / "data.db"});
+    ASSERT_TRUE(other->execute("BEGIN EXCLUSIVE"));
+    engine::log::Capture log;
+    double longest = 0;
+    auto timed = [&](const std::function<void()>& step) {
+        const auto started = std::chrono::steady_clock::now();
+        step();
+        longest = std::max(
+            longest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    };
+
+    timed([&] { start(GetParam()); });
+    int answered = 0;
+    timed([&] { GN::unlockAchievement("gold", [&] { ++answered; }); });
+    timed([&] { EXPECT_EQ(GN::isAchievUnlocked("gold"), true); });
+    timed([&] { EXPECT_EQ(GN::isAchievUnlocked("quote"), std::nullopt) << "unknown while locked"; });
+    ASSERT_TRUE(world.pump([&] { return answered == 1; }));
+    timed([&] { EXPECT_EQ(flags("gold"), std::make_pair(true, true)); });
+    timed([&] { GN::showAchievements(); });
+    EXPECT_LT(longest, 250) << "a statement waited for the lock";
+    EXPECT_GT(qv::db().pendingWrites(), 0u);
+    EXPECT_EQ(log.warnings().size(), 1u) << "the lock, once";
+    EXPECT_EQ(log.count(" is locked by another program"), 1u);
+
+    ASSERT_TRUE(other->execute("COMMIT"));
+    engine::runtime().advanceMs(2 * qv::QVDB::kRetryMs);
+    EXPECT_EQ(qv::db().pendingWrites(), 0u);
+    auto row = other->execute("SELECT unlocked, sent FROM achievements WHERE id = 'gold'").first();
+    ASSERT_TRUE(row) << "the table and its rows were made";
+    EXPECT_EQ(row->get("unlocked"), engine::Value(1));
+    EXPECT_EQ(row->get("sent"), engine::Value(1));
+    EXPECT_EQ(other->execute("SELECT count(*) FROM achievements").scalar(), engine::Value(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(QVGameNetwork, QVGameNetworkSending,
