@@ -161,12 +161,15 @@ TEST_F(HttpClientTest, SlowReplyTimesOutWithinTheDeadlinePlusOneFrame) {
         answer = r;
         answeredAt = realNowMs();
     });
+    // The client counts its deadline from a moment between these two readings.
+    double sentBy = realNowMs();
     // Real frames at 60 a second. Sleeps overshoot on a busy machine, so the measure is in frames:
-    // of the frames that began once the deadline had passed, at most one goes by without the answer.
+    // of the frames that began once the deadline had surely passed, at most one goes by without
+    // the answer.
     int framesPastDeadlineWithoutAnswer = 0;
     while (!answer && realNowMs() - sentAt < 3000) {
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(kFrameMs));
-        bool pastDeadline = realNowMs() - sentAt >= kDeadlineMs;
+        bool pastDeadline = realNowMs() - sentBy >= kDeadlineMs;
         runtime().advanceFrames(1);
         if (pastDeadline && !answer) ++framesPastDeadlineWithoutAnswer;
     }
