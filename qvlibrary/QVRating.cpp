@@ -128,14 +128,16 @@ void displayRateAlert(std::string_view trigger) {
          .listener = [name = std::string(trigger)](const engine::native::AlertAnswer& answer) {
              if (!rating().loaded) return;
              rating().prompting = false;
-             if (answer.button == 0u) {
-                 // Later: the same count prompts again when it comes round again.
+             if (answer.button == 1u) {
+                 rate();
+             } else {
+                 // Later, or dismissed with the back key (no button): the same count prompts
+                 // again when it comes round again. Leaving the count as it was would prompt at
+                 // every start and resume.
                  if (name == kEventDays)
                      resetDaysEvent();
                  else
                      resetEvent(name);
-             } else if (answer.button == 1u) {
-                 rate();
              }
          }});
 }
@@ -143,7 +145,8 @@ void displayRateAlert(std::string_view trigger) {
 void rate() {
     State& s = rating();
     if (!s.loaded) return;
-    engine::native::openURL(s.config.text(platform().android ? "androidURL" : "iOSURL"));
+    // An address that did not open rated nothing: the prompt keeps its state and asks again.
+    if (!engine::native::openURL(s.config.text(platform().android ? "androidURL" : "iOSURL"))) return;
     s.status.set(kApplicationRated, true);
     QVSettings().write(kStatusKey, s.status);
 }

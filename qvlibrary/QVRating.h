@@ -36,8 +36,11 @@ void unload();
 // Sets the event's count to value, or adds 1 to it (from 0); then prompts if a trigger is due.
 void logEvent(std::string_view name, std::optional<double> value = std::nullopt);
 // Shows the prompt for that trigger unless the player has rated (or the prompt already shows).
+// "Later", and a dismissal without a choice (the back key), clear the trigger's count (or move
+// the due date on); "rate" rates.
 void displayRateAlert(std::string_view trigger);
-// Opens the store's rating address, marks the application rated and stores the state.
+// Opens the store's rating address; once it opened, marks the application rated and stores the
+// state (an address that could not be opened changes nothing).
 void rate();
 // Not rated, the count of days started again, the launch count and every custom count cleared.
 void reset();

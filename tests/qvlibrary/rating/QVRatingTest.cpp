@@ -90,8 +90,8 @@ TEST_F(QVRatingTest, PlayCountsPromptOnlyAtTheirListedCounts) {
         EXPECT_EQ(alerts->front()->title, "Rate Plimmets");
         EXPECT_EQ(alerts->front()->message, "Please rate it.");
         EXPECT_EQ(alerts->front()->buttons, (std::vector<std::string>{"Not now", "Let's do it!"}));
-        alerts->dismiss();  // no choice: nothing changes
-        EXPECT_EQ(R::state().get("playCount"), Value(count));
+        alerts->dismiss();  // the back key: no choice, answered as "Not now"
+        EXPECT_TRUE(R::state().get("playCount").isNil()) << count;
     }
     R::logEvent("playCount", 42);
     R::logEvent("show");  // its first count, 1, is listed too: one prompt at a time
@@ -121,6 +121,36 @@ TEST_F(QVRatingTest, LaterClearsTheCountAndRateEndsAllPrompting) {
     R::reset();
     R::logEvent("playCount", 28);
     EXPECT_TRUE(prompted());
+}
+
+TEST_F(QVRatingTest, AnAddressThatDoesNotOpenRatesNothing) {
+    Table config = gameConfig();
+    config.set("iOSURL", "itms-apps://apps.test.net/review?id=123");  // a scheme that never opens
+    load(config);
+    R::logEvent("playCount", 4);
+    ASSERT_TRUE(alerts->answer(1));  // Let's do it!
+    EXPECT_TRUE(opener->opened().empty());
+    EXPECT_FALSE(R::state().boolean(R::kApplicationRated));
+    EXPECT_EQ(R::state().get("playCount"), Value(4));  // the prompt's state as it was
+    EXPECT_FALSE(qv::QVSettings().read(R::kStatusKey).asTable().boolean(R::kApplicationRated));
+    R::logEvent("playCount", 12);
+    EXPECT_TRUE(prompted());  // still asked
+}
+
+TEST_F(QVRatingTest, ADismissedDueDateIsNotAskedAgainAtEveryResume) {
+    Table config = gameConfig();
+    config.set("daysToPrompt", 2);
+    load(config);
+    engine::runtime().start();
+    const int64_t due = *R::secondsOfLocalDate(*R::state().table(R::kEventDays));
+    clock.set(due);
+    engine::runtime().suspend(), engine::runtime().resume();
+    ASSERT_TRUE(prompted());
+    ASSERT_TRUE(alerts->dismiss());  // the back key
+    EXPECT_GT(*R::secondsOfLocalDate(*R::state().table(R::kEventDays)), due);
+    engine::runtime().suspend(), engine::runtime().resume();
+    EXPECT_FALSE(prompted());
+    EXPECT_EQ(alerts->shown().size(), 1u);
 }
 
 TEST_F(QVRatingTest, AndroidRatesOnItsStorePage) {
