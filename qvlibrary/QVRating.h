@@ -7,7 +7,8 @@
 // Android), iOSURL (opened elsewhere), customEvents (event name -> list of counts), and optionally
 // daysToPrompt and usesToPrompt. The state lives in the settings store under "kQVRatingStatus":
 // kApplicationRated, kEventDays (the local date record from which the prompt is due), kEventUses
-// (starts and resumes counted) and one count per custom event. The record is put into the store
+// (starts and resumes, counted while usesToPrompt is set, until the count has passed it) and one
+// count per custom event. The record is put into the store
 // when the module loads, so every count survives a restart (the store saves on suspend and exit).
 //
 //   QVRating::logEvent("playCount", 12);  // prompts when 12 is one of playCount's counts
@@ -27,7 +28,8 @@ inline constexpr const char* kEventUses = "kEventUses";
 
 // Fails "ERROR : configQVRating - configQVRating not found!" without configuration. Takes the
 // stored state (or stores a new one), starts the count of days when none is due, and from now on
-// counts kEventUses at every application start and resume. Once per run.
+// counts kEventUses (see above) and tests the triggers at every application start and resume.
+// Once per run.
 void init();
 bool isLoaded();
 // Stops counting and forgets the state (tests).
