@@ -1,9 +1,12 @@
-// 10,000 live tweens stepped per frame by the library's tween engine (through the runtime's
-// frame, as in the game), beside tweeny stepping the same 10,000 tweens in the same run. The
-// benchmark's time is ours; the counters give both per frame and their ratio.
+// 1,000, 10,000 and 100,000 live tweens stepped per frame by the library's tween engine (through
+// the runtime's frame, as in the game), beside tweeny stepping as many tweens in the same run: the
+// same easing of the same two scales over the same time, written to display objects of the same
+// kind, one frame of each side after the other. The benchmark's time is ours; the counters give
+// both per frame and their ratio, and each run prints one line "ratio_qv_to_tweeny_N=X".
 
 #include <chrono>
 #include <cstdint>  // tweeny's headers use fixed-width integers without including them
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -16,7 +19,6 @@
 
 namespace {
 
-constexpr int kTweens = 10'000;
 constexpr int kFrames = 600;         // ten seconds of frames
 constexpr uint16_t kTimeMs = 60000;  // long enough that no tween ends during the run (and fits tweeny)
 
@@ -38,17 +40,20 @@ using Tweeny = tweeny::tween<double, double>;
 }
 
 void BM_TweenStep(benchmark::State& state) {
+    const auto tweenCount = static_cast<size_t>(state.range(0));
     engine::Runtime::reset();
     qv::QVTransitionImproved::cancelAll();
 
     std::vector<std::shared_ptr<engine::Rect>> ours, theirs;
     std::vector<qv::TweenRef> tweens;
     std::vector<Tweeny> references;
-    ours.reserve(kTweens);
-    theirs.reserve(kTweens);
-    tweens.reserve(kTweens);
-    references.reserve(kTweens);
-    for (int i = 0; i < kTweens; ++i) {
+    ours.reserve(tweenCount);
+    theirs.reserve(tweenCount);
+    tweens.reserve(tweenCount);
+    references.reserve(tweenCount);
+    // Made side by side, as a game makes its objects over time, so that neither side's objects lie
+    // packed in memory where the other's are spread.
+    for (size_t i = 0; i < tweenCount; ++i) {
         ours.push_back(engine::Rect::create({.width = 37, .height = 37}));
         theirs.push_back(engine::Rect::create({.width = 37, .height = 37}));
         // A breathing step of both scales, eased.
@@ -74,16 +79,29 @@ void BM_TweenStep(benchmark::State& state) {
         benchmark::DoNotOptimize(theirs.back()->xScale);
     }
 
-    if (qv::QVTransitionImproved::runningCount() != static_cast<size_t>(kTweens))
+    // Both sides moved their objects the same way.
+    const double ourScale = ours.back()->xScale, theirScale = theirs.back()->xScale;
+    if (qv::QVTransitionImproved::runningCount() != tweenCount)
         state.SkipWithError("tweens ended during the run");
+    else if (ourScale <= 1 || theirScale <= 1 || ourScale - theirScale > 1e-3 || theirScale - ourScale > 1e-3)
+        state.SkipWithError("the two sides did not tween alike");
     const double frames = static_cast<double>(state.iterations());
-    state.counters["tweens"] = kTweens;
+    const double ratio = theirsSeconds > 0 ? oursSeconds / theirsSeconds : 0;
+    state.counters["tweens"] = static_cast<double>(tweenCount);
     state.counters["qv_ms_per_frame"] = oursSeconds * 1000 / frames;
     state.counters["tweeny_ms_per_frame"] = theirsSeconds * 1000 / frames;
-    state.counters["ratio_qv_to_tweeny"] = theirsSeconds > 0 ? oursSeconds / theirsSeconds : 0;
+    state.counters["ratio_qv_to_tweeny"] = ratio;
+    std::printf("ratio_qv_to_tweeny_%zu=%.3f\n", tweenCount, ratio);
+    std::fflush(stdout);
     qv::QVTransitionImproved::cancelAll();
 }
 
-BENCHMARK(BM_TweenStep)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TweenStep)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -44,6 +44,23 @@ int64_t wholeSeconds(double seconds) {
     return static_cast<int64_t>(std::llround(seconds));
 }
 
+// Whether the platform holds only this reminder, due at most kRescheduleSlackSeconds before where
+// it would go now. Moving it by so little is not worth rewriting the schedule: a restart soon after
+// a start then writes nothing, and the reminder still comes that long after the latest start,
+// give or take the slack.
+constexpr int64_t kRescheduleSlackSeconds = 60;
+
+bool reminderInPlace(std::string_view name, double delaySeconds) {
+    const auto scheduled = engine::native::localNotifications().scheduled();
+    if (scheduled.size() != 1) return false;
+    engine::native::LocalNotification wanted = optionsOfNotif(name);
+    wanted.fireAt = engine::wallClock().nowSeconds() + wholeSeconds(delaySeconds);
+    engine::native::LocalNotification have = scheduled.front();
+    if (have.fireAt > wanted.fireAt || have.fireAt < wanted.fireAt - kRescheduleSlackSeconds) return false;
+    have.fireAt = wanted.fireAt;
+    return have == wanted;
+}
+
 }  // namespace
 
 namespace QVLocalNotifications {
@@ -139,6 +156,7 @@ engine::Connection rescheduleAtLaunch(std::string name, double delaySeconds, boo
         const std::string type = event.text("type");
         if (type != "applicationStart" && type != "applicationResume") return;
         clearBadge();
+        if ((!onlyIfEnabled || getEnableLocalNotifications()) && reminderInPlace(name, delaySeconds)) return;
         unregisterAll();
         if (onlyIfEnabled)
             registerIfEnabled(name, delaySeconds, 0, 0.0);

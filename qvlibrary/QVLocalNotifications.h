@@ -74,8 +74,9 @@ void clearBadge();
 
 // A start-up's reminder: at every application start and resume, clearBadge, unregisterAll, then
 // the named notification delaySeconds from that moment (through registerIfEnabled when
-// onlyIfEnabled), so that it fires only after that long without the game. Listens until the
-// connection goes.
+// onlyIfEnabled), so that it fires only after that long without the game. A reminder already
+// due within a minute of that moment is left where it is (a quick restart rewrites nothing).
+// Listens until the connection goes.
 engine::Connection rescheduleAtLaunch(std::string name, double delaySeconds, bool onlyIfEnabled);
 
 // Reads the switch from the settings store (absent: on), caches it and returns it.

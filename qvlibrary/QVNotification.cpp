@@ -34,6 +34,9 @@ struct QVNotification::Entry : engine::ConnectionSlot {
 
     bool hasObserver = false;
     std::weak_ptr<void> observer;
+    // The observer itself: a pointer that shares its owner's control block (an aliasing pointer
+    // to a member, say) is another observer than its owner.
+    const void* observerAddress = nullptr;
     ObserverCall observerCall;
 
     // The callback as its caller knows it, to deregister it by; empty for a plain callback.
@@ -63,6 +66,16 @@ namespace {
 template <typename A, typename B>
 bool sameOwner(const std::weak_ptr<A>& a, const std::weak_ptr<B>& b) {
     return !a.owner_before(b) && !b.owner_before(a);
+}
+
+// Whether the registration's observer is the given one. A pointer that is gone no longer tells
+// its address; every pointer sharing its control block is gone with it, so among those the owner
+// decides.
+bool sameObserver(const std::weak_ptr<void>& registered, const void* registeredAddress,
+                  const std::weak_ptr<void>& given) {
+    if (!sameOwner(registered, given)) return false;
+    auto live = given.lock();
+    return !live || live.get() == registeredAddress;
 }
 
 }  // namespace
@@ -105,6 +118,7 @@ engine::Connection QVNotification::addObserver(std::string name, std::weak_ptr<v
                                                ObserverCall call, std::weak_ptr<const void> callbackId) {
     auto entry = std::make_shared<Entry>();
     entry->hasObserver = true;
+    entry->observerAddress = observer.lock().get();
     entry->observer = std::move(observer);
     entry->observerCall = std::move(call);
     entry->byReference = !callbackId.expired();
@@ -125,7 +139,7 @@ void QVNotification::deregister(std::string_view name, const std::weak_ptr<void>
     if (!list) return;
     auto matching = *list;
     for (auto& e : matching)
-        if (e->hasObserver && sameOwner(e->observer, observer)) e->disconnect();
+        if (e->hasObserver && sameObserver(e->observer, e->observerAddress, observer)) e->disconnect();
 }
 
 void QVNotification::deregisterMatching(std::string_view name, const std::weak_ptr<void>* observer,
@@ -135,7 +149,8 @@ void QVNotification::deregisterMatching(std::string_view name, const std::weak_p
     auto matching = *list;
     for (auto& e : matching) {
         if (!e->byReference || !sameOwner(e->callbackId, callback)) continue;
-        if (observer && !(e->hasObserver && sameOwner(e->observer, *observer))) continue;
+        if (observer && !(e->hasObserver && sameObserver(e->observer, e->observerAddress, *observer)))
+            continue;
         e->disconnect();
     }
 }

@@ -82,7 +82,9 @@ class QVNotification {
 
     // Drops the name's whole list: a later notify of it calls nothing.
     void deregister(std::string_view name);
-    // Removes every registration of the observer under the name (also once it is gone).
+    // Removes every registration of the observer under the name (also once it is gone). The
+    // observer is the object pointed to, not its owner: an aliasing pointer that shares its
+    // owner's control block removes only its own registrations.
     void deregister(std::string_view name, const std::weak_ptr<void>& observer);
     // Removes every registration of the callback under the name, with an observer or without.
     template <typename F>

@@ -33,11 +33,17 @@ int64_t wholeNumber(const engine::Table& t, const char* key, int64_t fallback) {
     return v.isInteger() ? v.asInteger() : fallback;
 }
 
+// The cache is a map by level: the file holds {"1": 0, "2": 1500, ...}, never the JSON array that
+// levels 1..n would otherwise make. Older files hold that array; it reads back as the same levels
+// and is written as a map at the next save.
 engine::Table cacheOf(engine::Table& record) {
-    if (auto cache = record.table("experienceForLevel")) return *cache;
-    engine::Table cache;
-    record.set("experienceForLevel", cache);
-    return cache;
+    auto cache = record.table("experienceForLevel");
+    if (!cache) {
+        cache = engine::Table();
+        record.set("experienceForLevel", *cache);
+    }
+    cache->setKeyedByNumber(true);
+    return *cache;
 }
 
 // A cached threshold. Levels are number keys in memory; the file writes them as decimal texts,
@@ -71,6 +77,7 @@ std::optional<int64_t> nearestCachedBelow(const engine::Table& cache, int64_t le
 
 engine::Table newRecord(const Params& p) {
     engine::Table cache;
+    cache.setKeyedByNumber(true);
     cache.set(p.initialLevel, p.initialExperience);
     cache.set(p.initialLevel + 1, p.initialExperienceToLevelUp);
     engine::Table record{
@@ -114,7 +121,9 @@ std::shared_ptr<Manager> create(Params params) {
     manager->key_ = params.key;
     auto& store = QVSettings();
     const engine::Value stored = store.read(params.key);
-    if (!stored.tableOrNone()) {
+    if (auto record = stored.tableOrNone(); record && record->table("experienceForLevel")) {
+        cacheOf(*record);  // read from a file: the cache is a map again before the next save
+    } else if (!record) {
         if (!stored.isNil())
             engine::log::warning("WARNING : QVPlayerLevelManager : new - the record under \"" + params.key +
                                  "\" is no record, starting afresh");

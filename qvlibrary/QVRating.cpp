@@ -72,6 +72,22 @@ std::optional<std::string> dueTrigger(std::string_view logged) {
     return other;
 }
 
+// At a start or resume. Launches count only towards a launch trigger, and only until they have
+// passed it (only an equal count prompts), so that without one a start changes nothing in the
+// store; the triggers are tested either way.
+void countLaunch() {
+    State& s = rating();
+    const engine::Value uses = s.config.get("usesToPrompt");
+    const engine::Value launches = s.status.get(kEventUses);
+    const bool counts = !uses.isNil() && !s.status.boolean(kApplicationRated) &&
+                        !(uses.isNumber() && launches.isNumber() && launches.asNumber() > uses.asNumber());
+    if (counts) {
+        logEvent(kEventUses);
+    } else if (auto trigger = dueTrigger(kEventUses)) {
+        displayRateAlert(*trigger);
+    }
+}
+
 }  // namespace
 
 void init() {
@@ -93,7 +109,7 @@ void init() {
     if (!s.status.has(kEventDays)) resetDaysEvent();
     s.launches = engine::runtime().addEventListener("system", [](const engine::Table& event) {
         const std::string type = event.text("type");
-        if (type == "applicationStart" || type == "applicationResume") logEvent(kEventUses);
+        if (type == "applicationStart" || type == "applicationResume") countLaunch();
     });
 }
 
@@ -128,14 +144,16 @@ void displayRateAlert(std::string_view trigger) {
          .listener = [name = std::string(trigger)](const engine::native::AlertAnswer& answer) {
              if (!rating().loaded) return;
              rating().prompting = false;
-             if (answer.button == 0u) {
-                 // Later: the same count prompts again when it comes round again.
+             if (answer.button == 1u) {
+                 rate();
+             } else {
+                 // Later, or dismissed with the back key (no button): the same count prompts
+                 // again when it comes round again. Leaving the count as it was would prompt at
+                 // every start and resume.
                  if (name == kEventDays)
                      resetDaysEvent();
                  else
                      resetEvent(name);
-             } else if (answer.button == 1u) {
-                 rate();
              }
          }});
 }
@@ -143,7 +161,8 @@ void displayRateAlert(std::string_view trigger) {
 void rate() {
     State& s = rating();
     if (!s.loaded) return;
-    engine::native::openURL(s.config.text(platform().android ? "androidURL" : "iOSURL"));
+    // An address that did not open rated nothing: the prompt keeps its state and asks again.
+    if (!engine::native::openURL(s.config.text(platform().android ? "androidURL" : "iOSURL"))) return;
     s.status.set(kApplicationRated, true);
     QVSettings().write(kStatusKey, s.status);
 }

@@ -7,7 +7,8 @@
 // Android), iOSURL (opened elsewhere), customEvents (event name -> list of counts), and optionally
 // daysToPrompt and usesToPrompt. The state lives in the settings store under "kQVRatingStatus":
 // kApplicationRated, kEventDays (the local date record from which the prompt is due), kEventUses
-// (starts and resumes counted) and one count per custom event. The record is put into the store
+// (starts and resumes, counted while usesToPrompt is set, until the count has passed it) and one
+// count per custom event. The record is put into the store
 // when the module loads, so every count survives a restart (the store saves on suspend and exit).
 //
 //   QVRating::logEvent("playCount", 12);  // prompts when 12 is one of playCount's counts
@@ -27,7 +28,8 @@ inline constexpr const char* kEventUses = "kEventUses";
 
 // Fails "ERROR : configQVRating - configQVRating not found!" without configuration. Takes the
 // stored state (or stores a new one), starts the count of days when none is due, and from now on
-// counts kEventUses at every application start and resume. Once per run.
+// counts kEventUses (see above) and tests the triggers at every application start and resume.
+// Once per run.
 void init();
 bool isLoaded();
 // Stops counting and forgets the state (tests).
@@ -36,8 +38,11 @@ void unload();
 // Sets the event's count to value, or adds 1 to it (from 0); then prompts if a trigger is due.
 void logEvent(std::string_view name, std::optional<double> value = std::nullopt);
 // Shows the prompt for that trigger unless the player has rated (or the prompt already shows).
+// "Later", and a dismissal without a choice (the back key), clear the trigger's count (or move
+// the due date on); "rate" rates.
 void displayRateAlert(std::string_view trigger);
-// Opens the store's rating address, marks the application rated and stores the state.
+// Opens the store's rating address; once it opened, marks the application rated and stores the
+// state (an address that could not be opened changes nothing).
 void rate();
 // Not rated, the count of days started again, the launch count and every custom count cleared.
 void reset();

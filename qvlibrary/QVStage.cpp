@@ -108,8 +108,11 @@ void Stage::removeItemOnUpdate(const engine::DisplayObjectRef& item) {
 }
 
 void Stage::removeItemFromStage(const engine::DisplayObjectRef& item) {
-    if (!item || !onStage(item.get())) return;
+    // A "remove" listener may remove the same item again: it is leaving already, and goes once.
+    if (!item || !onStage(item.get()) || std::ranges::find(leaving_, item.get()) != leaving_.end()) return;
+    leaving_.push_back(item.get());
     dispatchRemoveItemStageEvent(item);
+    std::erase(leaving_, item.get());
     forget(item.get());
     removeItem(item);
 }

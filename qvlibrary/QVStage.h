@@ -89,7 +89,8 @@ class Stage {
     engine::DisplayObjectRef firstItem() const;
     engine::DisplayObjectRef lastItem() const;
     void removeItemOnUpdate(const engine::DisplayObjectRef& item);
-    // When the item is on stage: "remove", out of the list, then removeItem. Otherwise nothing.
+    // When the item is on stage: "remove", out of the list, then removeItem. Otherwise nothing,
+    // also for an item whose "remove" is being sent.
     void removeItemFromStage(const engine::DisplayObjectRef& item);
     virtual void removeItem(const engine::DisplayObjectRef& item);
     virtual engine::DisplayObjectRef addItem(const ItemParams& params);
@@ -138,6 +139,7 @@ class Stage {
     int64_t tick_ = 0;
     std::vector<std::weak_ptr<engine::DisplayObject>> items_;  // the group owns them
     std::vector<engine::DisplayObjectRef> itemsToRemove_;
+    std::vector<const engine::DisplayObject*> leaving_;  // whose "remove" is being sent
     std::vector<std::shared_ptr<ItemParams>> buffer_;
     engine::Table target_;
 };

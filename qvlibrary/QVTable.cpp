@@ -32,6 +32,7 @@ Value search(const Table& table, const Value& value) {
 
 Table copy(const Table& table) {
     Table out;
+    out.setKeyedByNumber(table.keyedByNumber());
     table.forEach(
         [&](const Value& key, const Value& v) { out.set(key, v.isTable() ? Value(copy(v.asTable())) : v); });
     return out;

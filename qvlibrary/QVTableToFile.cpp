@@ -102,7 +102,8 @@ std::optional<std::string> writeText(std::string_view fileName, std::string_view
     if (!engine::isPlainFileName(fileName))
         return "the name \"" + std::string(fileName) + "\" does not name a file in the documents folder";
     if (auto folderProblem = engine::paths().ensure(engine::Folder::Documents)) return *folderProblem;
-    if (auto written = engine::files::writeAtomic(path(fileName), text); !written) return written.error;
+    if (auto written = engine::files::writeAtomicIfChanged(path(fileName), text); !written)
+        return written.error;
     return std::nullopt;
 }
 

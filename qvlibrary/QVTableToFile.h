@@ -21,9 +21,9 @@ inline constexpr const char* kDefaultFileName = "data.txt";
 // No file of ours comes near this; a larger one is not read into memory but moved aside.
 inline constexpr size_t kMaxFileBytes = size_t{16} << 20;
 
-// Writes the table's JSON encoding over the file. Fails its assertion when the value is not a
-// table; returns false, with a warning, when the name is refused or the file cannot be written
-// (the old file then stays as it was).
+// Writes the table's JSON encoding over the file (unless the file holds it already). Fails its assertion when
+// the value is not a table; returns false, with a warning, when the name is refused or the file cannot be
+// written (the old file then stays as it was).
 bool write(const engine::Value& table, std::string_view fileName = kDefaultFileName);
 inline bool write(const engine::Table& table, std::string_view fileName = kDefaultFileName) {
     return write(engine::Value(table), fileName);
@@ -57,8 +57,9 @@ Loaded loadObject(std::string_view fileName);
 // The text that `write` writes for the table; absent (with the reason) when it cannot be encoded.
 engine::json::EncodeResult encode(const engine::Table& table);
 
-// Writes the text over the file atomically, making the documents folder when needed. Nothing when
-// it worked, else why not. Warns about nothing.
+// Writes the text over the file atomically, making the documents folder when needed; a file that
+// holds that text already is left as it is. Nothing when it worked, else why not. Warns about
+// nothing.
 std::optional<std::string> writeText(std::string_view fileName, std::string_view text);
 
 // Moves the file aside as "<name>.corrupt-<n>"; false when it could not be moved.

@@ -75,6 +75,8 @@ struct Tween::Engine {
         TweenRef record;
     };
 
+    static constexpr size_t kPrefetchAhead = 8;
+
     std::vector<Running> registry;
     std::vector<Running> incoming;  // made during the walk; each one's slot counts on from the registry's
     size_t finished = 0;            // flagged, not yet dropped
@@ -154,6 +156,14 @@ struct Tween::Engine {
         stepping = true;
         // The registry neither grows nor shrinks during the walk, so an entry stays where it is.
         for (size_t i = 0; i < n; ++i) {
+            // Every step reads its object, which lies elsewhere in memory: asking for the object a
+            // few steps ahead lets those reads overlap rather than wait one after the other. (A
+            // prefetch never faults, even for an object already gone.)
+            if (i + kPrefetchAhead < n) {
+                const auto* ahead = reinterpret_cast<const char*>(registry[i + kPrefetchAhead].state.raw);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 48);
+            }
             Running& r = registry[i];
             if (r.running) stepOne(r, frameTime);
         }

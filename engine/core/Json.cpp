@@ -95,7 +95,7 @@ struct Encoder {
         Table t = v.asTable();
         if (!active.insert(t.identity()).second) return fail("cannot encode a table that contains itself");
         bool ok = true;
-        if (!t.hasMapPart() && t.length() > 0) {
+        if (!t.hasMapPart() && t.length() > 0 && !t.keyedByNumber()) {
             out = json::array();
             for (auto& item : t.items()) {
                 json j;

@@ -2,9 +2,9 @@
 // JSON to and from Value.
 //
 // Encoding rules:
-// - a table with only list keys 1..n encodes as a JSON array; any other table (also an empty one)
-//   as an object. A table that is both list and map encodes as one object whose list keys are
-//   written as decimal texts ("1", "2", ...);
+// - a table with only list keys 1..n encodes as a JSON array (unless it is keyed by number); any
+//   other table (also an empty one) as an object. A table that is both list and map encodes as one object
+//   whose list keys are written as decimal texts ("1", "2", ...);
 // - number keys are written as canonical whole-number texts ("7", "-3") and such texts decode back
 //   to number keys ("07", "1.0" and numbers of 16 digits and more stay texts). A text key that
 //   would read as a number key is written with a leading apostrophe ("'7"; "'7" itself as "''7"),

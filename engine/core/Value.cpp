@@ -21,6 +21,7 @@ struct Table::Impl {
     std::vector<std::pair<Value, Value>> entries;  // insertion order; removed entries keep a nil key
     std::unordered_map<Value, size_t, ValueHash> index;
     size_t removed = 0;
+    bool keyedByNumber = false;
 
     const Value* find(const Value& key) const {
         auto it = index.find(key);
@@ -236,6 +237,14 @@ size_t Table::size() const {
 }
 bool Table::hasMapPart() const {
     return !impl_->index.empty();
+}
+
+void Table::setKeyedByNumber(bool keyed) {
+    impl_->keyedByNumber = keyed;
+}
+
+bool Table::keyedByNumber() const {
+    return impl_->keyedByNumber;
 }
 
 void Table::clear() {

@@ -82,6 +82,11 @@ class Table {
     bool empty() const { return size() == 0; }
     bool hasMapPart() const;
     void clear();
+    // A table whose number keys name things (levels, ids) rather than list positions: JSON
+    // writes it as an object ({"1": ..., "2": ...}) even when its keys are exactly 1..n. Reading
+    // a file does not bring the mark back; the table's user sets it again.
+    void setKeyedByNumber(bool keyed);
+    bool keyedByNumber() const;
 
     // Identity: two handles are equal when they share one table.
     bool operator==(const Table& other) const { return impl_ == other.impl_; }

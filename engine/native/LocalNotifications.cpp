@@ -121,7 +121,7 @@ void FileLocalNotifications::changed() {
     for (const auto& n : list_) list.append(toTable(n));
     Table file{{"badge", badge_}, {"scheduled", list}};
     auto encoded = json::encode(file, true);
-    files::Result written = encoded.text ? files::writeAtomic(params_.path, *encoded.text)
+    files::Result written = encoded.text ? files::writeAtomicIfChanged(params_.path, *encoded.text)
                                          : files::Result::failure(encoded.error);
     // Said once a run: every later change fails the same way, often with another temporary name.
     if (!written)

@@ -101,6 +101,14 @@ Result writeAtomic(const std::string& path, std::string_view contents) {
     }
 }
 
+Result writeAtomicIfChanged(const std::string& path, std::string_view contents, bool* written) {
+    // A file longer than the contents differs: no need to read it all.
+    const ReadOutcome current = readFile(path, contents.size());
+    const bool same = current.ok() && current.text == contents;
+    if (written) *written = !same;
+    return same ? Result{} : writeAtomic(path, contents);
+}
+
 ReadOutcome readFile(const std::string& path, size_t maxBytes) {
     using S = ReadOutcome::Status;
     auto outcome = [](S status, std::string error) {

@@ -1,11 +1,16 @@
 #include "tools/assetgen/Sheets.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <vector>
 
 #include "tools/assetgen/Creatures.h"
 #include "tools/assetgen/Interface.h"
@@ -95,12 +100,84 @@ static fs::path temporaryBeside(const fs::path& path) {
     return tmp;
 }
 
+namespace {
+
+// The surface's pixels as PNG rows, as cairo itself would write them: straight (not premultiplied)
+// RGBA, or RGB when every pixel is opaque.
+struct PngRows {
+    int width = 0, height = 0;
+    bool opaque = true;
+    std::vector<unsigned char> bytes;  // height rows of width * (opaque ? 3 : 4)
+};
+
+PngRows pngRows(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    PngRows out;
+    out.width = cairo_image_surface_get_width(surface);
+    out.height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    auto pixel = [&](int x, int y) {
+        uint32_t p;
+        std::memcpy(&p, data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
+        return p;
+    };
+    for (int y = 0; y < out.height && out.opaque; ++y)
+        for (int x = 0; x < out.width; ++x)
+            if ((pixel(x, y) >> 24) != 0xff) {
+                out.opaque = false;
+                break;
+            }
+    const int channels = out.opaque ? 3 : 4;
+    out.bytes.resize(static_cast<size_t>(out.width) * out.height * channels);
+    unsigned char* b = out.bytes.data();
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x, b += channels) {
+            const uint32_t p = pixel(x, y);
+            const uint32_t alpha = p >> 24;
+            if (alpha == 0) {
+                std::fill(b, b + channels, 0);
+                continue;
+            }
+            // Cairo's own rounding, so the files hold the colours they always held.
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t premultiplied = (p >> (16 - 8 * c)) & 0xff;
+                b[c] = static_cast<unsigned char>((premultiplied * 255 + alpha / 2) / alpha);
+            }
+            if (!out.opaque) b[3] = static_cast<unsigned char>(alpha);
+        }
+    return out;
+}
+
+}  // namespace
+
+// Rows go unfiltered: the game decodes every sheet at start-up, and unfiltering (Paeth above all)
+// is what costs there. For this art the files come out no larger, often smaller.
 void writePng(cairo_surface_t* surface, const fs::path& path) {
     fs::create_directories(path.parent_path());
     const fs::path tmp = temporaryBeside(path);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, tmp.c_str());
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("cannot write " + path.string() + ": " + cairo_status_to_string(status));
+    const PngRows rows = pngRows(surface);
+    FILE* file = std::fopen(tmp.c_str(), "wb");
+    if (!file) throw std::runtime_error("cannot write " + path.string());
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        throw std::runtime_error("cannot write " + path.string() + ": libpng failed");
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width), static_cast<png_uint_32>(rows.height), 8,
+                 rows.opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    const size_t rowBytes = static_cast<size_t>(rows.width) * (rows.opaque ? 3 : 4);
+    for (int y = 0; y < rows.height; ++y)
+        png_write_row(png, const_cast<png_bytep>(rows.bytes.data() + rowBytes * static_cast<size_t>(y)));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path.string());
     fs::rename(tmp, path);
 }
 

@@ -20,8 +20,9 @@ using testsupport::GameRun;
 
 // Where the alerts' buttons are drawn for a one-line push text and for the rating prompt.
 constexpr const char* kPushView = "221 275";
-constexpr const char* kRateLater = "98 296";
-constexpr const char* kRate = "221 296";
+constexpr const char* kRateLater = "tap 98 296";
+constexpr const char* kRate = "tap 221 296";
+constexpr const char* kBack = "key back";  // dismisses the prompt without a choice: as "Not now"
 constexpr const char* kPushKey = "release-key-1234567890";
 constexpr const char* kPushSecret = "release-secret-1234567";
 
@@ -104,14 +105,15 @@ TEST_F(OnlineBinary, RegistersOnceSendsTheDeviceTokenAndOpensAPushOnlyOnView) {
 
 TEST_F(OnlineBinary, TheRatingPromptComesAtItsPlayCountsAcrossLaunches) {
     // Each launch ends one game (the game-over shortcut counts it as a game does) and taps where the
-    // prompt's "Not now" would be: a count cleared from the state shows that the prompt came.
+    // prompt's "Not now" would be (or presses the back key): a count cleared from the state shows
+    // that the prompt came.
     struct Launch {
         int playCountBefore;  // 0: as the last launch left it
         bool prompts;
-        const char* answer = kRateLater;
+        const char* answer = kRateLater;  // a script line
     };
     const Launch launches[] = {
-        {3, true},  {0, false}, {11, true},        {27, true},   {41, true},
+        {3, true},  {0, false}, {11, true, kBack}, {27, true},   {41, true},
         {61, true}, {0, false}, {81, true, kRate}, {101, false},  // rated: never again
     };
     writeJson(settingsFile(), Table{{"appliedFixture", true}});
@@ -123,10 +125,11 @@ TEST_F(OnlineBinary, TheRatingPromptComesAtItsPlayCountsAcrossLaunches) {
             stored.set("playCount", l.playCountBefore);
             writeJson(settingsFile(), stored);
         }
-        GameRun game = run(std::string("wait 1500\ntap ") + l.answer + "\nwait 300", "--demo gameover");
+        GameRun game = run(std::string("wait 1500\n") + l.answer + "\nwait 300", "--demo gameover");
         ASSERT_EQ(game.status, 0) << game.output;
         const Table status = settings().get("kQVRatingStatus").asTable();
-        EXPECT_EQ(status.get("kEventUses"), Value(launch));  // every launch counted, none lost
+        // This game sets no launch trigger: launches are not counted, so a start leaves the store as it was.
+        EXPECT_TRUE(status.get("kEventUses").isNil());
         const bool rated = l.answer == kRate;
         EXPECT_EQ(status.get("playCount").isNil(), l.prompts && !rated);  // "Not now" clears the count
         EXPECT_EQ(game.output.find("openURL : https://apps.example.invalid/WebObjects/MZStore.woa/wa/"

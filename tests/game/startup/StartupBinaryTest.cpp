@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "engine/core/Json.h"
@@ -71,9 +72,31 @@ TEST_F(StartupBinary, FreshInstallWritesDefaultsAndRunsTheFixOnce) {
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_NE(second.output.find("Already applied fixture"), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find("Unlocking level"), std::string::npos) << second.output;
-    // The rating prompt counts launches in the settings, so that store changes at every start; the
-    // credits did not change, and their file is not rewritten.
+    // The credits did not change, and their file is not rewritten.
     EXPECT_EQ(inode(documents / "QVCreditsFile.json"), creditsInode) << "unchanged content: no rewrite";
+}
+
+TEST_F(StartupBinary, ASecondStartWithNothingChangedWritesNoFile) {
+    // Every file under the documents folder (the temporary folder lies inside it): a write
+    // replaces a file (a new inode) or at least moves its time.
+    auto snapshot = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(documents)) {
+            struct stat st {};
+            EXPECT_EQ(::lstat(entry.path().c_str(), &st), 0) << entry.path();
+            files[fs::relative(entry.path(), documents).string()] =
+                "inode " + std::to_string(st.st_ino) + " size " + std::to_string(st.st_size) + " mtime " +
+                std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+        }
+        return files;
+    };
+    GameRun first = runGame(documents);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const auto before = snapshot();
+    ASSERT_TRUE(before.contains("QVSettingsFile.json"));
+    GameRun second = runGame(documents);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(StartupBinary, FixUnlocksUpToOnePastTheStoredLevel) {

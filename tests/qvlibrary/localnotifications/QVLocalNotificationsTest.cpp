@@ -4,12 +4,16 @@
 #include "qvlibrary/QVLocalNotifications.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Error.h"
 #include "engine/native/LocalNotifications.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/storage/Files.h"
+#include "engine/storage/Paths.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -169,4 +173,37 @@ TEST_F(QVLocalNotificationsTest, TheReminderMovesAWeekAheadAtEveryStartAndResume
         EXPECT_EQ(times().size(), onlyIfEnabled ? 0u : 1u);
         LN::setEnableLocalNotifications(true);
     }
+}
+
+TEST_F(QVLocalNotificationsTest, AQuickRestartLeavesTheReminderAndItsFileAsTheyWere) {
+    const std::string file = engine::paths().documents() + "/localNotifications.json";
+    // A write replaces the file: a new inode (a freed one may come back) and a new time.
+    auto fileStamp = [&] {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0) return std::string();
+        return std::to_string(st.st_ino) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
+    };
+    auto start = [&] {
+        // A new run over the same file.
+        engine::Runtime::reset();
+        engine::native::setLocalNotifications(engine::native::FileLocalNotifications::create({.path = file}));
+        auto listening = LN::rescheduleAtLaunch("BasicLocalNotification", kWeek, true);
+        engine::runtime().start();
+        return engine::native::localNotifications().scheduled();
+    };
+    ASSERT_EQ(start().front().fireAt, kNow + 604800);
+    const std::string first = fileStamp();
+    ASSERT_FALSE(first.empty());
+
+    clock.advance(45);  // within the minute: the reminder stays, the file is not rewritten
+    EXPECT_EQ(start().front().fireAt, kNow + 604800);
+    EXPECT_EQ(fileStamp(), first);
+
+    clock.advance(30);  // 75 s after the first start: it moves, in the file too
+    auto moved = start();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved.front().fireAt, kNow + 75 + 604800);
+    EXPECT_NE(engine::files::read(file).value_or("").find(std::to_string(kNow + 75 + 604800)),
+              std::string::npos);
 }

@@ -179,6 +179,39 @@ TEST(QVNotification, ChangesDuringAWalk) {
         << "a registration made during a walk waits for the next";
 }
 
+TEST(QVNotification, AnObserverSharingItsOwnersControlBlockIsAnotherObserver) {
+    // A screen and a part of it held through an aliasing pointer into the screen's own block.
+    struct Screen {
+        Observer self;
+        Observer part;
+    };
+    QVNotification centre;
+    Calls calls;
+    auto screen = std::make_shared<Screen>(Screen{{"screen", &calls}, {"part", &calls}});
+    std::shared_ptr<Observer> self(screen, &screen->self);
+    std::shared_ptr<Observer> part(screen, &screen->part);
+    auto byName = QVNotification::makeObserverCallback<Observer>(observerLogging());
+    std::vector<engine::Connection> handles;
+    auto reset = [&] {
+        handles.clear();
+        handles.push_back(centre.registerObserver<Observer>("n", self, observerLogging()));
+        handles.push_back(centre.registerObserver("n", self, byName));
+        handles.push_back(centre.registerObserver<Observer>("n", part, observerLogging()));
+        handles.push_back(centre.registerObserver("n", part, byName));
+        calls.clear();
+    };
+
+    reset();
+    centre.deregister("n", part);
+    centre.notify("n");
+    EXPECT_EQ(calls, (Calls{"screen", "screen"})) << "the part's registrations only";
+
+    reset();
+    centre.deregister("n", self, byName);
+    centre.notify("n");
+    EXPECT_EQ(calls, (Calls{"part", "part", "screen"})) << "the screen's pair only";
+}
+
 TEST(QVNotification, DeregisteringTheWholeNameDuringAWalkStopsIt) {
     QVNotification centre;
     Calls calls;

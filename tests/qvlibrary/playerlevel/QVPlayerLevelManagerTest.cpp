@@ -11,6 +11,8 @@
 
 #include "engine/core/Error.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/storage/Files.h"
+#include "engine/storage/Paths.h"
 #include "qvlibrary/QVSettingsFile.h"
 #include "tests/support/TestWorld.h"
 
@@ -56,6 +58,36 @@ TEST_F(QVPlayerLevelManager, ANewManagerWritesItsRecordAndKeepsAStoredOne) {
     EXPECT_EQ(again->getLevel(), 2) << "a stored record is used unchanged";
     EXPECT_EQ(again->getCurrentExperience(), 2000);
     EXPECT_DOUBLE_EQ(again->getExperienceToLevelUp(), 3480);
+}
+
+TEST_F(QVPlayerLevelManager, TheFileKeysThresholdsByLevelAndOlderArraysStillRead) {
+    const std::string file = engine::paths().documents() + "/QVSettingsFile.json";
+    auto player = PLM::create();
+    player->getExperienceForLevel(3);
+    ASSERT_TRUE(qv::QVSettings().save());
+    EXPECT_NE(
+        engine::files::read(file).value_or("").find(R"("experienceForLevel":{"1":0,"2":1500,"3":3480})"),
+        std::string::npos)
+        << engine::files::read(file).value_or("");
+
+    // A file of an older run holds the cache as an array, by position: level 1 first.
+    ASSERT_TRUE(
+        engine::files::writeAtomic(
+            file, R"({"QVPlayerLevelManager": {"initialLevel": 1, "currentLevel": 2, "minLevel": 0,)"
+                  R"( "initialExperience": 0, "currentExperience": 1700, "initialExperienceToLevelUp": 1500,)"
+                  R"( "currentExperienceDelta": 200, "experienceDeltaToLevelUp": 2000,)"
+                  R"( "experienceProgression": {"type": "kGeometricProgression", "params": {"base": 1.32}},)"
+                  R"( "experienceForLevel": [0, 1500, 3500]}})")
+            .ok);
+    qv::QVSettingsFile::resetShared();
+    auto older = PLM::create();
+    EXPECT_EQ(older->getExperienceForLevel(2), 1500);
+    EXPECT_EQ(older->getExperienceToLevelUp(), 3500) << "the stored threshold, not a computed one";
+    ASSERT_TRUE(qv::QVSettings().save());
+    EXPECT_NE(
+        engine::files::read(file).value_or("").find(R"("experienceForLevel":{"1":0,"2":1500,"3":3500})"),
+        std::string::npos)
+        << "written in the map form: " << engine::files::read(file).value_or("");
 }
 
 TEST_F(QVPlayerLevelManager, ThresholdsGrowGeometrically) {

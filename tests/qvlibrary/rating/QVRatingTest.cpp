@@ -90,8 +90,8 @@ TEST_F(QVRatingTest, PlayCountsPromptOnlyAtTheirListedCounts) {
         EXPECT_EQ(alerts->front()->title, "Rate Plimmets");
         EXPECT_EQ(alerts->front()->message, "Please rate it.");
         EXPECT_EQ(alerts->front()->buttons, (std::vector<std::string>{"Not now", "Let's do it!"}));
-        alerts->dismiss();  // no choice: nothing changes
-        EXPECT_EQ(R::state().get("playCount"), Value(count));
+        alerts->dismiss();  // the back key: no choice, answered as "Not now"
+        EXPECT_TRUE(R::state().get("playCount").isNil()) << count;
     }
     R::logEvent("playCount", 42);
     R::logEvent("show");  // its first count, 1, is listed too: one prompt at a time
@@ -123,6 +123,36 @@ TEST_F(QVRatingTest, LaterClearsTheCountAndRateEndsAllPrompting) {
     EXPECT_TRUE(prompted());
 }
 
+TEST_F(QVRatingTest, AnAddressThatDoesNotOpenRatesNothing) {
+    Table config = gameConfig();
+    config.set("iOSURL", "itms-apps://apps.test.net/review?id=123");  // a scheme that never opens
+    load(config);
+    R::logEvent("playCount", 4);
+    ASSERT_TRUE(alerts->answer(1));  // Let's do it!
+    EXPECT_TRUE(opener->opened().empty());
+    EXPECT_FALSE(R::state().boolean(R::kApplicationRated));
+    EXPECT_EQ(R::state().get("playCount"), Value(4));  // the prompt's state as it was
+    EXPECT_FALSE(qv::QVSettings().read(R::kStatusKey).asTable().boolean(R::kApplicationRated));
+    R::logEvent("playCount", 12);
+    EXPECT_TRUE(prompted());  // still asked
+}
+
+TEST_F(QVRatingTest, ADismissedDueDateIsNotAskedAgainAtEveryResume) {
+    Table config = gameConfig();
+    config.set("daysToPrompt", 2);
+    load(config);
+    engine::runtime().start();
+    const int64_t due = *R::secondsOfLocalDate(*R::state().table(R::kEventDays));
+    clock.set(due);
+    engine::runtime().suspend(), engine::runtime().resume();
+    ASSERT_TRUE(prompted());
+    ASSERT_TRUE(alerts->dismiss());  // the back key
+    EXPECT_GT(*R::secondsOfLocalDate(*R::state().table(R::kEventDays)), due);
+    engine::runtime().suspend(), engine::runtime().resume();
+    EXPECT_FALSE(prompted());
+    EXPECT_EQ(alerts->shown().size(), 1u);
+}
+
 TEST_F(QVRatingTest, AndroidRatesOnItsStorePage) {
     qv::setPlatformOverride("android");
     qv::loadDevices();
@@ -133,10 +163,12 @@ TEST_F(QVRatingTest, AndroidRatesOnItsStorePage) {
 }
 
 TEST_F(QVRatingTest, TheCountsSurviveRestartsBeforeThePlayerRates) {
-    load();
+    Table config = gameConfig();
+    config.set("usesToPrompt", 10);
+    load(config);
     engine::runtime().start();
     R::logEvent("playCount", 3);
-    restart();
+    restart(config);
     engine::runtime().start();
     EXPECT_EQ(R::state().get("playCount"), Value(3));
     EXPECT_EQ(R::state().get(R::kEventUses), Value(2));
@@ -167,6 +199,22 @@ TEST_F(QVRatingTest, TheThirdLaunchPromptsWhenUsesToPromptIsThree) {
     qv::setQVConfig(R::kConfigName, config);
     R::init();
     EXPECT_THROW(R::logEvent("playCount", 5), engine::QVError);
+}
+
+TEST_F(QVRatingTest, LaunchesCountOnlyTowardsALaunchTriggerAndUntilTheyPassIt) {
+    load();  // no usesToPrompt: a start changes nothing in the store
+    engine::runtime().start();
+    engine::runtime().suspend(), engine::runtime().resume();
+    EXPECT_TRUE(R::state().get(R::kEventUses).isNil());
+
+    Table config = gameConfig();
+    config.set("usesToPrompt", 2);
+    restart(config);
+    engine::runtime().start();
+    engine::runtime().suspend(), engine::runtime().resume();
+    ASSERT_TRUE(prompted());  // left unanswered
+    for (int i = 0; i < 3; ++i) engine::runtime().suspend(), engine::runtime().resume();
+    EXPECT_EQ(R::state().get(R::kEventUses), Value(3)) << "past the trigger, counting stops";
 }
 
 TEST_F(QVRatingTest, TheDueDateComesDaysAfterCountingStartsAndLaterMovesItOn) {

@@ -180,6 +180,31 @@ TEST_F(QVStage, WithoutInsertingItStillRemovesAndRefills) {
     EXPECT_EQ(refills, 1);
 }
 
+TEST_F(QVStage, ARemoveListenerThatRemovesTheItemAgainRemovesItOnce) {
+    spawner = QS::create({.group = world_});
+    spawner->addParamsToBuffer(square("a", 100));
+    spawner->addParamsToBuffer(square("b", 130));
+    spawner->update();
+    int heard = 0;
+    auto again = engine::runtime().addEventListener(qv::kStageEvent, [&](const engine::Table& e) {
+        // Bounded, so that a stage that recurses fails here rather than overflowing the stack.
+        if (e.text("phase") == "remove" && ++heard < 4)
+            spawner->removeItemFromStage(e.get("item").asObject());
+    });
+    log.clear();
+    spawner->removeItemFromStage(spawner->firstItem());
+    EXPECT_EQ(log, Log{"remove a (listed)"});
+    EXPECT_EQ(heard, 1);
+    ASSERT_EQ(spawner->items().size(), 1u);
+    EXPECT_EQ(world_->numChildren(), 1u);
+
+    log.clear();
+    world_->x = -400;  // b leaves in an update: the same
+    spawner->update();
+    EXPECT_EQ(log, Log{"remove b (listed)"});
+    EXPECT_TRUE(spawner->items().empty());
+}
+
 TEST_F(QVStage, FinishSendsRemovalsOnlyForQueuedItemsAndLeavesTheStageUsable) {
     Log finished;
     spawner = QS::create({.group = world_, .configuration = {.onFinish = [&](QS::Stage& s) {
