@@ -72,22 +72,6 @@ std::optional<std::string> dueTrigger(std::string_view logged) {
     return other;
 }
 
-// At a start or resume. Launches count only towards a launch trigger, and only until they have
-// passed it (only an equal count prompts), so that without one a start changes nothing in the
-// store; the triggers are tested either way.
-void countLaunch() {
-    State& s = rating();
-    const engine::Value uses = s.config.get("usesToPrompt");
-    const engine::Value launches = s.status.get(kEventUses);
-    const bool counts = !uses.isNil() && !s.status.boolean(kApplicationRated) &&
-                        !(uses.isNumber() && launches.isNumber() && launches.asNumber() > uses.asNumber());
-    if (counts) {
-        logEvent(kEventUses);
-    } else if (auto trigger = dueTrigger(kEventUses)) {
-        displayRateAlert(*trigger);
-    }
-}
-
 }  // namespace
 
 void init() {
@@ -109,7 +93,7 @@ void init() {
     if (!s.status.has(kEventDays)) resetDaysEvent();
     s.launches = engine::runtime().addEventListener("system", [](const engine::Table& event) {
         const std::string type = event.text("type");
-        if (type == "applicationStart" || type == "applicationResume") countLaunch();
+        if (type == "applicationStart" || type == "applicationResume") logEvent(kEventUses);
     });
 }
 

@@ -128,8 +128,7 @@ TEST_F(OnlineBinary, TheRatingPromptComesAtItsPlayCountsAcrossLaunches) {
         GameRun game = run(std::string("wait 1500\n") + l.answer + "\nwait 300", "--demo gameover");
         ASSERT_EQ(game.status, 0) << game.output;
         const Table status = settings().get("kQVRatingStatus").asTable();
-        // This game sets no launch trigger: launches are not counted, so a start leaves the store as it was.
-        EXPECT_TRUE(status.get("kEventUses").isNil());
+        EXPECT_EQ(status.get("kEventUses"), Value(launch));  // every launch counted, none lost
         const bool rated = l.answer == kRate;
         EXPECT_EQ(status.get("playCount").isNil(), l.prompts && !rated);  // "Not now" clears the count
         EXPECT_EQ(game.output.find("openURL : https://apps.example.invalid/WebObjects/MZStore.woa/wa/"

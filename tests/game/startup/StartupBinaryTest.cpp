@@ -76,12 +76,15 @@ TEST_F(StartupBinary, FreshInstallWritesDefaultsAndRunsTheFixOnce) {
     EXPECT_EQ(inode(documents / "QVCreditsFile.json"), creditsInode) << "unchanged content: no rewrite";
 }
 
-TEST_F(StartupBinary, ASecondStartWithNothingChangedWritesNoFile) {
+TEST_F(StartupBinary, ASecondStartWithNothingChangedWritesNoFileButTheLaunchCount) {
     // Every file under the documents folder (the temporary folder lies inside it): a write
-    // replaces a file (a new inode) or at least moves its time.
+    // replaces a file (a new inode) or at least moves its time. The rating prompt counts every
+    // launch in the settings store, so that file changes, and in that count alone.
+    const std::string kSettings = "QVSettingsFile.json";
     auto snapshot = [&] {
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(documents)) {
+            if (fs::relative(entry.path(), documents).string() == kSettings) continue;
             struct stat st {};
             EXPECT_EQ(::lstat(entry.path().c_str(), &st), 0) << entry.path();
             files[fs::relative(entry.path(), documents).string()] =
@@ -90,13 +93,24 @@ TEST_F(StartupBinary, ASecondStartWithNothingChangedWritesNoFile) {
         }
         return files;
     };
+    auto settingsBesidesLaunches = [&](engine::Value& launches) {
+        engine::Table settings = readJson(documents / kSettings);
+        engine::Table rating = settings.get("kQVRatingStatus").asTable();
+        launches = rating.get("kEventUses");
+        rating.set("kEventUses", engine::Value());
+        return engine::json::encode(engine::Value(settings)).text.value_or("");
+    };
     GameRun first = runGame(documents);
     ASSERT_EQ(first.status, 0) << first.output;
     const auto before = snapshot();
-    ASSERT_TRUE(before.contains("QVSettingsFile.json"));
+    engine::Value launchesBefore, launchesAfter;
+    const std::string settingsBefore = settingsBesidesLaunches(launchesBefore);
     GameRun second = runGame(documents);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(settingsBesidesLaunches(launchesAfter), settingsBefore);
+    EXPECT_EQ(launchesBefore, engine::Value(1));
+    EXPECT_EQ(launchesAfter, engine::Value(2));
 }
 
 TEST_F(StartupBinary, FixUnlocksUpToOnePastTheStoredLevel) {

@@ -163,12 +163,10 @@ TEST_F(QVRatingTest, AndroidRatesOnItsStorePage) {
 }
 
 TEST_F(QVRatingTest, TheCountsSurviveRestartsBeforeThePlayerRates) {
-    Table config = gameConfig();
-    config.set("usesToPrompt", 10);
-    load(config);
+    load();
     engine::runtime().start();
     R::logEvent("playCount", 3);
-    restart(config);
+    restart();
     engine::runtime().start();
     EXPECT_EQ(R::state().get("playCount"), Value(3));
     EXPECT_EQ(R::state().get(R::kEventUses), Value(2));
@@ -199,22 +197,6 @@ TEST_F(QVRatingTest, TheThirdLaunchPromptsWhenUsesToPromptIsThree) {
     qv::setQVConfig(R::kConfigName, config);
     R::init();
     EXPECT_THROW(R::logEvent("playCount", 5), engine::QVError);
-}
-
-TEST_F(QVRatingTest, LaunchesCountOnlyTowardsALaunchTriggerAndUntilTheyPassIt) {
-    load();  // no usesToPrompt: a start changes nothing in the store
-    engine::runtime().start();
-    engine::runtime().suspend(), engine::runtime().resume();
-    EXPECT_TRUE(R::state().get(R::kEventUses).isNil());
-
-    Table config = gameConfig();
-    config.set("usesToPrompt", 2);
-    restart(config);
-    engine::runtime().start();
-    engine::runtime().suspend(), engine::runtime().resume();
-    ASSERT_TRUE(prompted());  // left unanswered
-    for (int i = 0; i < 3; ++i) engine::runtime().suspend(), engine::runtime().resume();
-    EXPECT_EQ(R::state().get(R::kEventUses), Value(3)) << "past the trigger, counting stops";
 }
 
 TEST_F(QVRatingTest, TheDueDateComesDaysAfterCountingStartsAndLaterMovesItOn) {

@@ -54,8 +54,7 @@ TEST_F(Template, StartsHeadlessAndShowsItsFirstScreen) {
     const Table settings = testsupport::readJsonFile(documents / "QVSettingsFile.json");
     EXPECT_EQ(settings.get("totalPlay"), Value(0));  // the template's own defaults
     EXPECT_EQ(settings.get("firstPlay"), Value(true));
-    // The template sets no launch trigger, so its starts are not counted.
-    EXPECT_TRUE(settings.get("kQVRatingStatus").asTable().get("kEventUses").isNil());
+    EXPECT_EQ(settings.get("kQVRatingStatus").asTable().get("kEventUses"), Value(1));
     const Table scheduled =
         testsupport::readJsonFile(documents / "localNotifications.json").get("scheduled").asTable();
     ASSERT_EQ(scheduled.length(), 1);
