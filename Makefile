@@ -1,10 +1,11 @@
 # The two set-up commands: `make play` starts the game in a window, `make test` runs every test.
-# `make fuzz` fuzzes every target for FUZZ_SECONDS seconds each (corpus and crashes kept in
-# build/asan/fuzz-corpus/); `make review` draws the review boards into build/asan/review/.
+# `make fuzz` fuzzes every target for FUZZ_SECONDS seconds each, FUZZ_JOBS (4) at a time (corpus
+# and crashes kept in build/asan/fuzz-corpus/); `make review` draws the review boards into build/asan/review/.
 # `make monkey` plays the seeded monkey over many seeds (SEEDS=200 FIRST=1 FRAMES=10000 JOBS=5).
 .PHONY: play test build bench format deps fuzz review monkey
 
 FUZZ_SECONDS ?= 300
+FUZZ_JOBS ?= 4
 SEEDS ?= 200
 FIRST ?= 1
 FRAMES ?= 10000
@@ -27,7 +28,7 @@ test: deps
 
 fuzz: deps
 	cmake --preset asan
-	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build build/asan --target fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) cmake --build build/asan --target fuzz
 
 review: deps
 	cmake --preset asan
