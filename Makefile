@@ -1,7 +1,8 @@
 # The two set-up commands: `make play` starts the game in a window, `make test` runs every test.
 # `make fuzz` fuzzes every target for FUZZ_SECONDS seconds each, FUZZ_JOBS (4) at a time (corpus
 # and crashes kept in build/asan/fuzz-corpus/); `make review` draws the review boards into build/asan/review/.
-# `make monkey` plays the seeded monkey over many seeds (SEEDS=200 FIRST=1 FRAMES=10000 JOBS=5).
+# `make monkey` plays the seeded monkey over many seeds (SEEDS=200 FIRST=1 FRAMES=10000 JOBS=5;
+# FAULT=mixed, or another fault of fake_services, puts every online service at a faulty server).
 .PHONY: play test build bench format deps fuzz review monkey
 
 FUZZ_SECONDS ?= 300
@@ -10,6 +11,7 @@ SEEDS ?= 200
 FIRST ?= 1
 FRAMES ?= 10000
 JOBS ?= 5
+FAULT ?=
 
 deps:
 	@bash scripts/install-deps.sh
@@ -37,7 +39,7 @@ review: deps
 monkey: deps
 	cmake --preset asan
 	cmake --build --preset asan --target plimmets_monkey
-	SEEDS=$(SEEDS) FIRST=$(FIRST) FRAMES=$(FRAMES) JOBS=$(JOBS) bash scripts/monkey.sh
+	SEEDS=$(SEEDS) FIRST=$(FIRST) FRAMES=$(FRAMES) JOBS=$(JOBS) FAULT=$(FAULT) bash scripts/monkey.sh
 
 bench: build
 	./build/release/bench/plimmets_bench

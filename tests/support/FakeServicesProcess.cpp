@@ -18,7 +18,8 @@ namespace testsupport {
 std::unique_ptr<FakeServicesProcess> FakeServicesProcess::start(const std::string& program,
                                                                 const std::string& folder,
                                                                 const engine::Table& config,
-                                                                std::string* error) {
+                                                                std::string* error,
+                                                                const std::vector<std::string>& arguments) {
     auto fail = [&](std::string why) -> std::unique_ptr<FakeServicesProcess> {
         if (error) *error = std::move(why);
         return nullptr;
@@ -33,6 +34,7 @@ std::unique_ptr<FakeServicesProcess> FakeServicesProcess::start(const std::strin
 
     std::vector<std::string> args = {program,  "--config",   configFile,      "--port-file",
                                      portFile, "--requests", p->requestsFile_};
+    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -34,6 +34,7 @@ struct RealGameParams {
     uint64_t seed = 1;
     int windowWidth = 320;  // pixels; 320 x 480 is scale 1
     int windowHeight = 480;
+    std::string servicesFile = {};  // empty: the committed placeholders (nothing is sent)
 };
 
 class RealGame {
@@ -56,7 +57,9 @@ class RealGame {
         app_ = game::createApp(commandLine);
         if (!app_) return false;
         game::QV::reset();
-        game::startup({.servicesFile = std::string(PLIMMETS_SOURCE_DIR) + "/settings/services.example.json",
+        game::startup({.servicesFile = params.servicesFile.empty() ? std::string(PLIMMETS_SOURCE_DIR) +
+                                                                         "/settings/services.example.json"
+                                                                   : params.servicesFile,
                        .seed = params.seed});
         return true;
     }
