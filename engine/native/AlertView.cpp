@@ -25,6 +25,9 @@ constexpr Color kSecondaryPressed{204, 206, 216, 255};
 constexpr Color kSecondaryText{58, 60, 74, 255};
 constexpr Color kNoStroke{0, 0, 0, 0};
 constexpr double kLineGap = 3;
+constexpr double kTitleGap = 8;
+constexpr double kScreenMargin = 16;  // the card keeps this far from the screen's edges
+constexpr size_t kMaxTitleLines = 3;
 constexpr double kAppearMs = 140;
 
 // Centred lines one under the other, from top; returns the height they take.
@@ -64,29 +67,50 @@ void AlertView::build(const AlertParams& params, const AlertStyle& style) {
     // The veil swallows every touch: nothing under an alert reacts while it shows.
     veilTouch_ = input::router().addTouchListener(veil, [](const input::TouchEvent&) { return true; });
 
-    const double width = std::min(kCardWidth, screen.width() - 32);
+    const double width = std::min(kCardWidth, screen.width() - 2 * kScreenMargin);
     const double inner = width - 2 * kPadding;
     std::vector<std::string> labels =
         params.buttons.empty() ? std::vector<std::string>{"OK"} : params.buttons;
 
-    card_ = Group::create();
-    double y = kPadding;
-    if (!params.title.empty()) {
-        y += addLines(*card_, wrapText(params.title, style.boldFont, kTitleSize, inner), style.boldFont,
-                      kTitleSize, kTitle, y);
-        if (!params.message.empty()) y += 8;
-    }
-    if (!params.message.empty())
-        y += addLines(*card_, wrapText(params.message, style.font, kMessageSize, inner), style.font,
-                      kMessageSize, kMessage, y);
-    y += kPadding + 2;
-
-    // Side by side when two labels fit in half the row each, else one under the other.
+    // Side by side when two labels fit in half the row each, else one under the other. A label
+    // that does not fit its button is cut.
     const double half = (inner - kButtonGap) / 2;
     bool row = labels.size() <= 2;
+    auto fitLabel = [&](const std::string& label, double room) {
+        return wrapText(label, style.boldFont, kButtonTextSize, room, 1).front();
+    };
     for (const auto& label : labels)
-        if (labels.size() == 2 && textWidth(label, style.boldFont, kButtonTextSize) > half - 12) row = false;
+        if (labels.size() == 2 && fitLabel(label, half - 12) != label) row = false;
     const double buttonWidth = row && labels.size() == 2 ? half : inner;
+    const double buttonsHeight =
+        row ? kButtonHeight : double(labels.size()) * (kButtonHeight + kButtonGap) - kButtonGap;
+
+    // The buttons always show; the texts get the height that is left on the screen, and what
+    // does not fit ends with an ellipsis.
+    const double titleLine = lineHeight(style.boldFont, kTitleSize) + kLineGap;
+    const double messageLine = lineHeight(style.font, kMessageSize) + kLineGap;
+    double room = screen.height() - 2 * kScreenMargin - 3 * kPadding - buttonsHeight + kLineGap;
+    if (!params.title.empty() && !params.message.empty()) room -= kTitleGap;
+    auto linesIn = [](double height, double line) {
+        return height < line ? size_t(0) : size_t(height / line);
+    };
+    const size_t titleLines = params.title.empty() ? 0 : std::min(kMaxTitleLines, linesIn(room, titleLine));
+
+    card_ = Group::create();
+    double y = kPadding;
+    if (titleLines > 0) {
+        double used = addLines(*card_, wrapText(params.title, style.boldFont, kTitleSize, inner, titleLines),
+                               style.boldFont, kTitleSize, kTitle, y);
+        y += used;
+        room -= used + kLineGap;
+        if (!params.message.empty()) y += kTitleGap;
+    }
+    const size_t messageLines = params.message.empty() ? 0 : linesIn(room, messageLine);
+    if (messageLines > 0)
+        y += addLines(*card_, wrapText(params.message, style.font, kMessageSize, inner, messageLines),
+                      style.font, kMessageSize, kMessage, y);
+    y += kPadding + 2;
+
     for (size_t i = 0; i < labels.size(); ++i) {
         bool primary = i + 1 == labels.size();
         double cx =
@@ -105,7 +129,7 @@ void AlertView::build(const AlertParams& params, const AlertStyle& style) {
              .strokeColor = kNoStroke,
              .strokeWidth = 0,
              .cornerRadius = 12,
-             .label = wrapText(labels[i], style.boldFont, kButtonTextSize, buttonWidth - 12).front(),
+             .label = fitLabel(labels[i], buttonWidth - 12),
              .font = primary ? style.boldFont : style.font,
              .fontSize = kButtonTextSize,
              .labelColor = primary ? widget::LabelColor{{255, 255, 255, 255}, {235, 242, 255, 255}}

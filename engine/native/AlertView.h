@@ -2,7 +2,8 @@
 // The drawing of one alert: a veil over the whole visible screen that takes every touch, and a
 // rounded card centred on it with the title, the message and a row of buttons (a column when
 // there are more than two, or when two labels do not fit side by side). The last button is the
-// highlighted one.
+// highlighted one. The card never leaves the screen: the buttons always show, and texts of any
+// length are cut with an ellipsis where the room left for them ends (a label where its button ends).
 
 #include <functional>
 #include <memory>

@@ -1,11 +1,16 @@
 // fake_services: the tests' fake of the outside services as a program, for runs of the game binary.
 //
-//   fake_services --config FILE [--port-file FILE] [--requests FILE] [--tls] [--lifetime-ms N]
+//   fake_services [--config FILE] [--fault MODE | --fault PATH=MODE]... [--port-file FILE]
+//                 [--requests FILE] [--tls] [--lifetime-ms N] [--stall-ms N]
 //
 // FILE holds {"routes": [{"method": "GET", "path": "/x", "status": 200, "body": "...", ...}]} (the
-// fields of FakeReply). Once listening on 127.0.0.1 it writes its port to --port-file (and prints
-// it), appends every request it gets to --requests as one JSON line, and runs until SIGTERM or
-// SIGINT, or until --lifetime-ms has passed (10 minutes by default, so that none is left behind).
+// fields of FakeReply; "fault": MODE makes one route faulty). --fault MODE makes every request
+// faulty, to any path; --fault PATH=MODE one path (before the fault for all, so "=none" exempts a
+// path). MODE is one of 500, garbage, stall, close, redirect-loop, mixed or none (FakeServices.h);
+// a stalled request holds its connection for --stall-ms (20 s). A run needs a configuration or a
+// fault. Once listening on 127.0.0.1 it writes its port to --port-file (and prints it), appends
+// every request it gets to --requests as one JSON line, and runs until SIGTERM or SIGINT, or until
+// --lifetime-ms has passed (10 minutes by default, so that none is left behind).
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,8 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Json.h"
 #include "engine/storage/Files.h"
@@ -32,7 +40,9 @@ extern "C" void onSignal(int) {
 
 int usage() {
     std::fputs(
-        "usage: fake_services --config FILE [--port-file FILE] [--requests FILE] [--tls] [--lifetime-ms N]\n",
+        "usage: fake_services [--config FILE] [--fault MODE | --fault PATH=MODE]... [--port-file FILE]\n"
+        "                     [--requests FILE] [--tls] [--lifetime-ms N] [--stall-ms N]\n"
+        "MODE: 500, garbage, stall, close, redirect-loop, mixed or none\n",
         stderr);
     return 2;
 }
@@ -54,6 +64,8 @@ int main(int argc, char** argv) {
     std::string config, portFile, requestsFile;
     bool tls = false;
     long lifetimeMs = 10 * 60 * 1000;
+    double stallMs = testsupport::FakeServicesParams{}.stallMs;
+    std::vector<std::pair<std::string, testsupport::FakeFault>> faults;  // by path, "*" for all
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](std::string& out) {
@@ -73,26 +85,47 @@ int main(int argc, char** argv) {
             lifetimeMs = std::atol(v.c_str());
             continue;
         }
+        if (a == "--stall-ms" && next(v)) {
+            stallMs = std::atof(v.c_str());
+            continue;
+        }
+        if (a == "--fault" && next(v)) {
+            const size_t equals = v.rfind('=');
+            std::string path = equals == std::string::npos ? "*" : v.substr(0, equals);
+            auto fault = testsupport::fakeFaultNamed(equals == std::string::npos ? v : v.substr(equals + 1));
+            if (!fault || path.empty()) {
+                std::fprintf(stderr, "fake_services: no such fault: %s\n", v.c_str());
+                return usage();
+            }
+            faults.emplace_back(std::move(path), *fault);
+            continue;
+        }
         return usage();
     }
-    if (config.empty()) return usage();
+    if (config.empty() && faults.empty()) return usage();
 
-    auto text = engine::files::read(config);
-    auto decoded = text ? engine::json::decode(*text) : engine::json::DecodeResult{};
-    if (!decoded.value || !decoded.value->isTable()) {
-        std::fprintf(stderr, "fake_services: %s is not a JSON object\n", config.c_str());
-        return 1;
+    std::optional<engine::Table> routes;
+    if (!config.empty()) {
+        auto text = engine::files::read(config);
+        auto decoded = text ? engine::json::decode(*text) : engine::json::DecodeResult{};
+        if (!decoded.value || !decoded.value->isTable()) {
+            std::fprintf(stderr, "fake_services: %s is not a JSON object\n", config.c_str());
+            return 1;
+        }
+        routes = decoded.value->asTable();
     }
     std::string error;
-    auto fake = testsupport::FakeServices::start({.tls = tls}, &error);
+    // Stalled requests hold their threads: room for many at once.
+    auto fake = testsupport::FakeServices::start({.tls = tls, .threads = 64, .stallMs = stallMs}, &error);
     if (!fake) {
         std::fprintf(stderr, "fake_services: %s\n", error.c_str());
         return 1;
     }
-    if (!fake->configure(decoded.value->asTable(), &error)) {
+    if (routes && !fake->configure(*routes, &error)) {
         std::fprintf(stderr, "fake_services: %s: %s\n", config.c_str(), error.c_str());
         return 1;
     }
+    for (const auto& [path, fault] : faults) fake->setFault(fault, path);
 
     int log = -1;
     if (!requestsFile.empty()) {

@@ -1,11 +1,13 @@
 // Fuzz target for the ad networks' XML answers (Herewead, InMobi, inneractive): any bytes must be
-// read or refused cleanly, and what is read goes into a page only as escaped text.
+// read or refused cleanly, what is read goes into a page only as escaped text, and the client id
+// that inneractive names goes back to it as one query value.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "engine/net/Encoding.h"
 #include "qvlibrary/QVAdmediator/AdAnswers.h"
 #include "qvlibrary/QVAdmediator/AdPage.h"
 
@@ -34,6 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto inmobi = qv::ads::readInmobiAnswer(body)) checkEscaped(inmobi->image + inmobi->click);
     auto inner = qv::ads::readInneractiveAnswer(body);
     if (inner.ad) checkEscaped(inner.ad->click);
-    if (inner.clientId.empty() && !inner.ok && inner.ad) std::abort();
+    // "0" unless the answer names a client; any id it names, an empty one too, is sent back whole
+    // in the next request's query, and never adds a pair of its own.
+    if (body.find("tns:Client") == std::string_view::npos && inner.clientId != "0") std::abort();
+    const std::string cid = engine::net::urlEncode(inner.clientId);
+    if (cid.find_first_of("&=#?+ \r\n") != std::string::npos) std::abort();
+    if (engine::net::percentDecode(cid) != inner.clientId) std::abort();
+    // An ad needs both its addresses.
+    if (inner.ad &&
+        (body.find("tns:URL") == std::string_view::npos || body.find("tns:Image") == std::string_view::npos))
+        std::abort();
     return 0;
 }

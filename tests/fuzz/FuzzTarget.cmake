@@ -9,8 +9,8 @@
 # builds beside it (<build>/fuzz), with coverage on every library they link. The main tree:
 # - runs each target under CTest for RUNS runs from the fixed seed 1, starting from a fresh copy of
 #   the committed seeds only (never a corpus kept in the build folder), so CI does not flip;
-# - offers `fuzz`, which fuzzes every target for $FUZZ_SECONDS seconds (default 300) on a corpus
-#   kept in <build>/fuzz-corpus/<NAME>, crashes beside it.
+# - offers `fuzz`, which fuzzes every target for $FUZZ_SECONDS seconds (default 300), $FUZZ_JOBS
+#   (default 4) at a time, each on a corpus kept in <build>/fuzz-corpus/<NAME>, crashes beside it.
 
 set(PLIMMETS_FUZZ_RUNNER ${CMAKE_CURRENT_LIST_DIR}/run-fuzz.sh)
 
@@ -57,7 +57,16 @@ ExternalProject_Add(fuzz_tree
   BUILD_ALWAYS ON
   USES_TERMINAL_BUILD ON)
 
-add_custom_target(fuzz COMMENT "Fuzzing every target for \$FUZZ_SECONDS seconds each" DEPENDS fuzz_tree)
+# `fuzz` runs every target for $FUZZ_SECONDS seconds, $FUZZ_JOBS (default 4) at a time, from the
+# list that the calls below write.
+set(PLIMMETS_FUZZ_LIST ${CMAKE_BINARY_DIR}/fuzz-targets.txt)
+file(WRITE ${PLIMMETS_FUZZ_LIST} "")
+add_custom_target(fuzz
+  COMMAND bash ${PLIMMETS_FUZZ_RUNNER} all ${PLIMMETS_FUZZ_LIST} ${CMAKE_BINARY_DIR}/fuzz-corpus
+  COMMENT "Fuzzing every target for \$FUZZ_SECONDS seconds each, \$FUZZ_JOBS at a time"
+  DEPENDS fuzz_tree
+  USES_TERMINAL
+  VERBATIM)
 
 function(plimmets_fuzz_target name)
   cmake_parse_arguments(F "" "SEEDS;RUNS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
@@ -71,7 +80,5 @@ function(plimmets_fuzz_target name)
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${F_SEEDS})
   add_test(NAME ${name}.Fuzz COMMAND bash ${PLIMMETS_FUZZ_RUNNER} ci ${fuzzer} ${seeds} ${F_RUNS} ${F_MAX_LEN})
   set_tests_properties(${name}.Fuzz PROPERTIES TIMEOUT 600)
-  add_custom_command(TARGET fuzz POST_BUILD
-    COMMAND bash ${PLIMMETS_FUZZ_RUNNER} long ${fuzzer} ${seeds} ${CMAKE_BINARY_DIR}/fuzz-corpus/${name} ${F_MAX_LEN}
-    VERBATIM)
+  file(APPEND ${PLIMMETS_FUZZ_LIST} "${name} ${fuzzer} ${seeds} ${F_MAX_LEN}\n")
 endfunction()

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/native/NotificationEvents.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "game/Constants.h"
@@ -52,6 +53,7 @@ Monkey::Monkey(MonkeyParams params)
     // Some monkeys pause all the time, some hardly ever and play games to their end.
     static constexpr double patience[] = {0.001, 0.02, 0.08};
     gamePatience_ = patience[params_.seed % 3];
+    steps_.push_back({30, Step::deviceToken, {}, "0a1b2c3d" + std::to_string(params_.seed)});
 }
 
 void Monkey::say(const std::string& line) {
@@ -94,6 +96,12 @@ void Monkey::beforeFrame() {
             case Step::resume:
                 RealGame::resume();
                 suspended_ = false;
+                break;
+            case Step::push:
+                engine::native::raiseRemotePush(step.text);
+                break;
+            case Step::deviceToken:
+                engine::native::raiseDeviceToken(step.text);
                 break;
         }
     }
@@ -150,7 +158,7 @@ void Monkey::decide(const LiveTree& tree) {
     const double swipes = playing ? 0.02 : 0.12;
     const double back = scenes.isChanging() ? 0 : covered ? 0.10 : home ? 0 : (playing ? 0.01 : 0.03);
     const double suspend = playing ? gamePatience_ / 3 : 0.015;
-    switch (pick({board, buttons, 0.04, swipes, back, suspend, 0.06})) {
+    switch (pick({board, buttons, 0.04, swipes, back, suspend, 0.06, 0.005})) {
         case 0:
             dragOverBoard(tree);
             break;
@@ -169,8 +177,11 @@ void Monkey::decide(const LiveTree& tree) {
         case 5:
             suspendAndResume();
             break;
-        default:
+        case 6:
             idle(20, 150);
+            break;
+        default:
+            push();
             break;
     }
 }
@@ -333,6 +344,27 @@ void Monkey::suspendAndResume() {
     steps_.push_back({frame_ + away, Step::resume});
     busyUntil_ = frame_ + away + between(5, 30);
     say("suspend for " + std::to_string(away) + " frames");
+}
+
+void Monkey::push() {
+    static const std::string kWords[] = {"Try", "Super", "Game", "now", "levels", "wait", "for", "you"};
+    std::string text;
+    switch (between(0, 3)) {
+        case 0:
+            text = "Try Super Game now!";
+            break;
+        case 1:
+            text = "New levels: http://127.0.0.1:1/levels?from=push";
+            break;
+        default:
+            // Longer than any screen shows: from a few hundred characters to a few hundred thousand.
+            const int64_t length = chance(0.5) ? between(300, 2000) : between(20000, 200000);
+            while (static_cast<int64_t>(text.size()) < length) text += kWords[between(0, 7)] + " ";
+            break;
+    }
+    steps_.push_back({frame_, Step::push, {}, text});
+    busyUntil_ = frame_ + between(5, 30);
+    say("push of " + std::to_string(text.size()) + " characters");
 }
 
 void Monkey::idle(int64_t from, int64_t to) {

@@ -2,8 +2,9 @@
 // The monkey: a seeded player that no script foresaw. Before every frame it reads the live
 // display tree and, when its last gesture is done, picks the next one: a tap biased to the
 // controls a touch would reach now, a drag over the board along blocks of one type, a swipe, a
-// stray tap, the back key, a suspend and resume, or a pause. Its input goes onto the backend's
-// event queue, where the platform's would.
+// stray tap, the back key, a suspend and resume, a push (of a few words, a link, or a text far
+// too long for any screen), or a pause. Its input goes onto the backend's event queue, where the
+// platform's would; the device's push token arrives once, early on, as the platform's would.
 //
 // It also watches for a stuck game: no change of screen and no touch reaching a control or the
 // board for kStuckMs of game time while the screen shows controls.
@@ -48,8 +49,9 @@ class Monkey {
   private:
     struct Step {
         int64_t frame;
-        enum Kind { press, move, release, keyDown, keyUp, suspend, resume } kind;
+        enum Kind { press, move, release, keyDown, keyUp, suspend, resume, push, deviceToken } kind;
         engine::Point at{};
+        std::string text{};  // a push's text, the device token
     };
 
     void decide(const LiveTree& tree);
@@ -63,6 +65,7 @@ class Monkey {
     size_t pick(const std::vector<double>& weights);  // an index, drawn by the weights
     void backKey();
     void suspendAndResume();
+    void push();
     void idle(int64_t from, int64_t to);
     void watch(const LiveTree& tree, const std::string& screen);
     void began(const LiveTree& tree, engine::Point at);

@@ -38,13 +38,31 @@ std::string garbageBytes(size_t n) {
     return out;
 }
 
+// A 200 whose headers promise a body; none of it comes, and the connection closes.
+void closeAfterHeaders(httplib::Response& res) {
+    res.status = 200;
+    res.set_content_provider(4096, "application/json",
+                             [](size_t, size_t, httplib::DataSink&) { return false; });
+}
+
 std::string bodyOf(const FakeReply& reply) {
     if (reply.garbage) return garbageBytes(reply.bodySize ? reply.bodySize : 64);
     if (reply.bodySize) return std::string(reply.bodySize, 'x');
     return reply.body;
 }
 
+constexpr std::pair<std::string_view, FakeFault> kFaultNames[] = {
+    {"none", FakeFault::none},   {"500", FakeFault::serverError}, {"garbage", FakeFault::garbage},
+    {"stall", FakeFault::stall}, {"close", FakeFault::close},     {"redirect-loop", FakeFault::redirectLoop},
+    {"mixed", FakeFault::mixed}};
+
 }  // namespace
+
+std::optional<FakeFault> fakeFaultNamed(std::string_view name) {
+    for (const auto& [n, fault] : kFaultNames)
+        if (n == name) return fault;
+    return std::nullopt;
+}
 
 FakeReply FakeReply::fromTable(const engine::Table& t) {
     FakeReply r;
@@ -61,6 +79,7 @@ FakeReply FakeReply::fromTable(const engine::Table& t) {
     r.chunked = t.boolean("chunked");
     r.breakHalfway = t.boolean("breakHalfway");
     r.garbage = t.boolean("garbage");
+    r.fault = fakeFaultNamed(t.text("fault", "none")).value_or(FakeFault::none);
     return r;
 }
 
@@ -84,6 +103,7 @@ std::unique_ptr<FakeServices> FakeServices::start(FakeServicesParams params, std
     };
     std::unique_ptr<FakeServices> fake(new FakeServices());
     fake->tls_ = params.tls;
+    fake->stallMs_ = params.stallMs;
     if (params.tls) {
         fake->folder_.emplace("fake-services");
         if (!*fake->folder_) return fail("cannot make a folder for the certificate");
@@ -156,6 +176,10 @@ bool FakeServices::configure(const engine::Table& config, std::string* error) {
             if (error) *error = "every route needs a \"path\"";
             return false;
         }
+        if (!fakeFaultNamed(route->text("fault", "none"))) {
+            if (error) *error = "there is no fault \"" + route->text("fault") + "\"";
+            return false;
+        }
         on(route->text("method", "*"), route->text("path"), FakeReply::fromTable(*route));
         if (std::string check = route->text("check"); !check.empty()) {
             auto named = namedAdRequestCheck(check);
@@ -177,6 +201,62 @@ void FakeServices::expect(std::string method, std::string path, RequestCheck che
 std::vector<std::string> FakeServices::problems() const {
     std::lock_guard lock(mutex_);
     return problems_;
+}
+
+void FakeServices::waitUnlessStopped(double ms) const {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+    while (!stopping_ && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void FakeServices::setFault(FakeFault fault, std::string path) {
+    std::lock_guard lock(mutex_);
+    faults_[std::move(path)] = fault;
+}
+
+FakeFault FakeServices::faultFor(const std::string& path, const std::optional<FakeReply>& reply) {
+    std::lock_guard lock(mutex_);
+    FakeFault fault = reply ? reply->fault : FakeFault::none;
+    if (auto it = faults_.find(path); it != faults_.end())
+        fault = it->second;
+    else if (auto all = faults_.find("*"); all != faults_.end())
+        fault = all->second;
+    if (fault != FakeFault::mixed) return fault;
+    static constexpr FakeFault kTurns[] = {FakeFault::serverError, FakeFault::garbage, FakeFault::stall,
+                                           FakeFault::close, FakeFault::redirectLoop};
+    return kTurns[mixedTurn_++ % std::size(kTurns)];
+}
+
+bool FakeServices::serveFault(FakeFault fault, const RecordedRequest& request, void* out) {
+    auto& res = *static_cast<httplib::Response*>(out);
+    switch (fault) {
+        case FakeFault::none:
+        case FakeFault::mixed:
+            return false;
+        case FakeFault::serverError:
+            res.status = 500;
+            res.set_content("the fake service failed on purpose", "text/plain");
+            return true;
+        case FakeFault::garbage:
+            res.status = 200;
+            res.set_content(garbageBytes(4096), "application/json");
+            return true;
+        case FakeFault::stall: {
+            // Long enough that the client gives up first; bounded, so that stalled requests do
+            // not hold every serving thread for good.
+            waitUnlessStopped(stallMs_);
+            closeAfterHeaders(res);
+            return true;
+        }
+        case FakeFault::close:
+            closeAfterHeaders(res);
+            return true;
+        case FakeFault::redirectLoop:
+            res.status = 302;
+            res.set_header("Location", request.target + (request.query.empty() ? "" : "?" + request.query));
+            return true;
+    }
+    return false;
 }
 
 void FakeServices::setRequestObserver(std::function<void(const RecordedRequest&)> observer) {
@@ -229,15 +309,13 @@ void FakeServices::serve(const RecordedRequest& request, void* out) {
         return;
     }
     auto reply = replyFor(request.method, request.path);
+    if (serveFault(faultFor(request.path, reply), request, &res)) return;
     if (!reply) {
         res.status = 404;
         res.set_content("no reply configured for " + request.method + " " + request.path, "text/plain");
         return;
     }
-    // Slow, but never slower than stop().
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(reply->delayMs);
-    while (!stopping_ && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitUnlessStopped(reply->delayMs);  // slow, but never slower than stop()
 
     res.status = reply->status;
     for (const auto& [k, v] : reply->headers) res.set_header(k, v);

@@ -4,6 +4,8 @@
 // method and path (404 otherwise), can be slow, broken, oversized or a redirect, and records every
 // request it gets, so that a test asserts the exact requests the game sent. With tls it serves
 // https with a fresh self-signed certificate (certificateFile() is what a client must trust).
+// It can also turn faulty, for one path or for all (FakeFault: errors, garbage, stalls, closed
+// connections, redirect loops).
 //
 // The program fake_services (FakeServicesMain.cpp) puts the same server around a JSON file, for
 // runs of the game binary.
@@ -32,6 +34,19 @@ namespace testsupport {
 
 using FakeHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// How a faulty service answers, in place of its reply (or of a 404 where it has none):
+//   serverError   "500"            a 500 with a short text
+//   garbage       "garbage"        a 200 of 4 KiB of bytes that are no text, called JSON
+//   stall         "stall"          no answer for stallMs (longer than a client's deadline), then
+//                                  the connection closes
+//   close         "close"          a 200 whose headers promise a body, then the connection closes
+//   redirectLoop  "redirect-loop"  a 302 back to the very address asked
+//   mixed         "mixed"          each request the next of the five above, in that order
+//   none          "none"           the reply as configured (to exempt a path from a fault for all)
+enum class FakeFault { none, serverError, garbage, stall, close, redirectLoop, mixed };
+// The fault of a name above; nothing for any other name.
+std::optional<FakeFault> fakeFaultNamed(std::string_view name);
+
 struct FakeReply {
     int status = 200;
     std::string body = {};
@@ -43,6 +58,8 @@ struct FakeReply {
     bool chunked = false;         // sent in chunks, without a Content-Length
     bool breakHalfway = false;    // the connection closes after half the body
     bool garbage = false;         // bytes that are no text at all, in place of body (bodySize long)
+    // "fault" in the configuration: the route answers with that fault.
+    FakeFault fault = FakeFault::none;
 
     // A reply from a JSON object with the same field names (the fake_services configuration).
     static FakeReply fromTable(const engine::Table& t);
@@ -68,6 +85,8 @@ using RequestCheck = std::function<std::string(const RecordedRequest&)>;
 struct FakeServicesParams {
     bool tls = false;
     int threads = 32;  // requests served at once
+    // How long a stalled request holds its connection (or until stop()).
+    double stallMs = 20000;
 };
 
 class FakeServices {
@@ -88,6 +107,9 @@ class FakeServices {
     // when the configuration is malformed. A route's "check" names an ad network's request check
     // (FakeAdNetworks.h).
     bool configure(const engine::Table& config, std::string* error = nullptr);
+    // Every request to path ("*": to any path, with a route or not) answers with the fault from
+    // now on; a path's own fault goes before the one for every path, and both before a route's.
+    void setFault(FakeFault fault, std::string path = "*");
     // Called on the server's thread for every request, before it is answered.
     void setRequestObserver(std::function<void(const RecordedRequest&)> observer);
 
@@ -109,6 +131,12 @@ class FakeServices {
     // Runs the route's check; the problem, or empty.
     std::string checkOf(const RecordedRequest& request);
     std::optional<FakeReply> replyFor(const std::string& method, const std::string& path) const;
+    // The fault that answers the request (none when it is answered as configured).
+    FakeFault faultFor(const std::string& path, const std::optional<FakeReply>& reply);
+    // Sleeps that long, or until stop() begins.
+    void waitUnlessStopped(double ms) const;
+    // Answers with the fault; false when it is none.
+    bool serveFault(FakeFault fault, const RecordedRequest& request, void* response);
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
@@ -116,12 +144,15 @@ class FakeServices {
     std::optional<TempDir> folder_;  // holds the certificate and key with tls
     std::string certificateFile_;
     bool tls_ = false;
+    double stallMs_ = 0;
 
     mutable std::mutex mutex_;
     std::map<std::pair<std::string, std::string>, FakeReply> replies_;
     std::map<std::pair<std::string, std::string>, RequestCheck> checks_;
     std::vector<std::string> problems_;
     std::vector<RecordedRequest> requests_;
+    std::map<std::string, FakeFault> faults_;  // by path, "*" for every one
+    size_t mixedTurn_ = 0;
     std::function<void(const RecordedRequest&)> observer_;
     std::atomic<bool> stopping_{false};
 };

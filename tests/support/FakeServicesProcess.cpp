@@ -14,7 +14,8 @@ namespace testsupport {
 std::unique_ptr<FakeServicesProcess> FakeServicesProcess::start(const std::string& program,
                                                                 const std::string& folder,
                                                                 const engine::Table& config,
-                                                                std::string* error) {
+                                                                std::string* error,
+                                                                const std::vector<std::string>& arguments) {
     auto fail = [&](std::string why) -> std::unique_ptr<FakeServicesProcess> {
         if (error) *error = std::move(why);
         return nullptr;
@@ -28,9 +29,10 @@ std::unique_ptr<FakeServicesProcess> FakeServicesProcess::start(const std::strin
         return fail("cannot write " + configFile);
 
     std::string why;
-    p->pid_ = spawnUntilReady(
-        {program, "--config", configFile, "--port-file", portFile, "--requests", p->requestsFile_}, portFile,
-        why);
+    std::vector<std::string> args = {program,  "--config",   configFile,      "--port-file",
+                                     portFile, "--requests", p->requestsFile_};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    p->pid_ = spawnUntilReady(args, portFile, why);
     if (p->pid_ <= 0 || !why.empty()) return fail(why);
     p->port_ = std::atoi(engine::files::read(portFile).value_or("0").c_str());
     return p;

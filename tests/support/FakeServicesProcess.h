@@ -16,11 +16,13 @@ namespace testsupport {
 
 class FakeServicesProcess {
   public:
-    // Writes config ({"routes": [...]}) into folder, starts the program and waits until it listens;
-    // nullptr (with the reason in *error) when it cannot.
+    // Writes config ({"routes": [...]}) into folder, starts the program (with the arguments
+    // after its own, such as {"--fault", "mixed"}) and waits until it listens; nullptr (with the
+    // reason in *error) when it cannot.
     static std::unique_ptr<FakeServicesProcess> start(const std::string& program, const std::string& folder,
                                                       const engine::Table& config,
-                                                      std::string* error = nullptr);
+                                                      std::string* error = nullptr,
+                                                      const std::vector<std::string>& arguments = {});
     ~FakeServicesProcess();
 
     int port() const { return port_; }

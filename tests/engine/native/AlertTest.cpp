@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -149,6 +151,107 @@ TEST(InGameAlerts, LongTextsWrapInsideTheCardAndManyButtonsStack) {
     std::erase(spaceless, ' ');
     std::erase(joined, ' ');
     EXPECT_EQ(joined, spaceless);
+}
+
+namespace {
+
+// A text of whole words, or of one character over and over, of that many bytes.
+std::string wordsOf(size_t size) {
+    static const char* words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "tempor", "eiusmod", "elit"};
+    std::string text;
+    for (size_t i = 0; text.size() < size; ++i) text += std::string(words[(i * 7 + 3) % 8]) + " ";
+    text.resize(size);
+    return text;
+}
+
+struct LongAlert {
+    std::string name;
+    std::string title;
+    std::string message;
+};
+
+std::vector<LongAlert> longAlerts() {
+    return {{"Push800", "Push Alert", wordsOf(800)},
+            {"Push200k", "Push Alert", wordsOf(200000)},
+            {"OneWord200k", "Push Alert", std::string(200000, 'W')},
+            {"LineBreaks200k", "Push Alert", std::string(200000, '\n')},
+            {"LongTitleAndMessage", wordsOf(5000), wordsOf(5000)}};
+}
+
+std::vector<std::string> textsOf(const Group& group) {
+    std::vector<std::string> out;
+    for (const auto& child : group.children())
+        if (auto text = std::dynamic_pointer_cast<Text>(child)) out.push_back(text->text());
+    return out;
+}
+
+bool inside(const Bounds& inner, const Bounds& outer) {
+    return inner.xMin >= outer.xMin - 0.5 && inner.xMax <= outer.xMax + 0.5 &&
+           inner.yMin >= outer.yMin - 0.5 && inner.yMax <= outer.yMax + 0.5;
+}
+
+}  // namespace
+
+TEST(InGameAlerts, ALongTextIsCutWithAnEllipsisAndTheButtonsStayOnTheScreenAndAnswer) {
+    for (const LongAlert& alert : longAlerts()) {
+        SCOPED_TRACE(alert.name);
+        Screen screen;
+        auto alerts = native::InGameAlerts::create({.layer = screen.layer});
+        std::optional<AlertAnswer> answer;
+        alerts->show({.title = alert.title,
+                      .message = alert.message,
+                      .buttons = {"Close", "View"},
+                      .listener = [&](const AlertAnswer& a) { answer = a; }});
+        for (int i = 0; i < 20; ++i) screen.frame();  // popped up to full size
+        auto view = alerts->view();
+        ASSERT_NE(view, nullptr);
+        const Bounds visible = Stage::visibleBounds();
+        EXPECT_TRUE(inside(view->card()->contentBounds(), visible));
+        for (const auto& button : view->buttons()) EXPECT_TRUE(inside(button->contentBounds(), visible));
+        // What did not fit ends in an ellipsis; nothing but the card's share of it was laid out.
+        auto texts = textsOf(*view->card());
+        ASSERT_FALSE(texts.empty());
+        EXPECT_LT(texts.size(), 40u);
+        EXPECT_TRUE(texts.back().ends_with("\u2026")) << texts.back();
+        Point viewButton = centreOf(view->buttons()[1]);
+        Screen::tap(viewButton.x, viewButton.y);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->button, 1u);
+    }
+}
+
+TEST(InGameAlerts, AnAlertOfAnyLengthCostsAboutWhatAShortOneCosts) {
+    using clock = std::chrono::steady_clock;
+    auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    struct Cost {
+        double show = 0, frame = 0;
+    };
+    // The alert laid out and its first frame drawn, then the mean of later frames.
+    auto costOf = [&](const std::string& message) {
+        Screen screen;
+        auto alerts = native::InGameAlerts::create({.layer = screen.layer});
+        Cost cost;
+        auto start = clock::now();
+        alerts->show({.title = "Push Alert", .message = message, .buttons = {"Close", "View"}});
+        screen.frame();
+        cost.show = ms(clock::now() - start);
+        for (int i = 0; i < 10; ++i) screen.frame();
+        constexpr int kFrames = 30;
+        start = clock::now();
+        for (int i = 0; i < kFrames; ++i) screen.frame();
+        cost.frame = ms(clock::now() - start) / kFrames;
+        return cost;
+    };
+    costOf("warm-up");
+    const Cost full = costOf(wordsOf(800));  // as much as the card shows
+    for (const LongAlert& alert : longAlerts()) {
+        SCOPED_TRACE(alert.name);
+        const Cost cost = costOf(alert.message);
+        std::printf("alert %s: shown in %.1f ms, then %.2f ms a frame (800 characters: %.1f ms, %.2f ms)\n",
+                    alert.name.c_str(), cost.show, cost.frame, full.show, full.frame);
+        EXPECT_LT(cost.show, 3 * full.show + 20);
+        EXPECT_LT(cost.frame, 2 * full.frame + 2);
+    }
 }
 
 // The drawn alerts and the recording fake queue, answer and cancel alike.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <vector>
 
 #include "engine/net/Http.h"
 #include "engine/runtime/Runtime.h"
@@ -70,4 +72,85 @@ TEST(FakeServicesProgram, ARouteWithAnAdNetworksCheckRefusesARequestThatNetworkW
     Table unknown{{"routes", Table::list({Table{{"path", "/x"}, {"check", "carrier-pigeon"}}})}};
     EXPECT_FALSE(testsupport::FakeServicesProcess::start(std::string(PLIMMETS_BINARY_DIR) + "/fake_services",
                                                          other.path(), unknown, &error));
+}
+
+TEST(FakeServicesProgram, FaultModesAnswerEveryPathOrOneAndAPathCanBeExempt) {
+    // Each mode as a client meets it: the failure, and the status of the answer when one came.
+    struct Mode {
+        std::string name;
+        net::Failure failure;
+        int status;
+    };
+    const Mode modes[] = {{"500", net::Failure::Status, 500},
+                          {"garbage", net::Failure::None, 200},
+                          {"stall", net::Failure::Timeout, 0},
+                          {"close", net::Failure::Transfer, 200},
+                          {"redirect-loop", net::Failure::Refused, 302}};
+    Table config{{"routes", Table::list({Table{{"path", "/ok"}, {"body", "fine"}},
+                                         Table{{"path", "/exempt"}, {"body", "spared"}},
+                                         Table{{"path", "/own"}, {"body", "never"}, {"fault", "500"}}})}};
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        Runtime::reset();
+        testsupport::TempFolder folder("fake-services-faults");
+        ASSERT_TRUE(folder.ok());
+        std::string error;
+        auto fake = testsupport::FakeServicesProcess::start(
+            std::string(PLIMMETS_BINARY_DIR) + "/fake_services", folder.path(), config, &error,
+            {"--fault", mode.name, "--fault", "/exempt=none", "--stall-ms", "3000"});
+        ASSERT_TRUE(fake) << error;
+        std::map<std::string, net::Response> answers;
+        for (std::string path : {"/ok", "/no-route?x=1", "/exempt"})
+            net::http().send({.url = fake->url(path), .timeoutMs = 1000},
+                             [&answers, path](const net::Response& r) { answers[path] = r; });
+        ASSERT_TRUE(testsupport::pumpFramesUntil([&] { return answers.size() == 3; }));
+        for (std::string path : {"/ok", "/no-route?x=1"}) {
+            SCOPED_TRACE(path);
+            const net::Response& r = answers[path];
+            EXPECT_EQ(r.failure, mode.failure) << r.error;
+            EXPECT_EQ(r.status, mode.status);
+            if (mode.name == "garbage") {
+                EXPECT_EQ(r.body.size(), 4096u);
+                EXPECT_EQ(r.body.find_first_of("{}[]\"\n"), std::string::npos);
+            }
+        }
+        EXPECT_EQ(answers["/exempt"].body, "spared");
+        EXPECT_TRUE(fake->stop());
+    }
+
+    // A route's own fault, and the fault for all taking turns. (Each run in a folder of its own:
+    // the port file of one would answer for the next.)
+    Runtime::reset();
+    testsupport::TempFolder folder("fake-services-faults"), mixed("fake-services-mixed"),
+        unknown("fake-services-unknown");
+    std::string error;
+    auto fake = testsupport::FakeServicesProcess::start(std::string(PLIMMETS_BINARY_DIR) + "/fake_services",
+                                                        folder.path(), config, &error);
+    ASSERT_TRUE(fake) << error;
+    std::optional<net::Response> own;
+    net::http().get(fake->url("/own"), [&](const net::Response& r) { own = r; });
+    ASSERT_TRUE(testsupport::pumpFramesUntil([&] { return own.has_value(); }));
+    EXPECT_EQ(own->status, 500);
+    EXPECT_TRUE(fake->stop());
+
+    fake = testsupport::FakeServicesProcess::start(std::string(PLIMMETS_BINARY_DIR) + "/fake_services",
+                                                   mixed.path(), config, &error, {"--fault", "mixed"});
+    ASSERT_TRUE(fake) << error;
+    std::vector<net::Failure> failures;
+    for (const Mode& mode : modes) {
+        std::optional<net::Response> r;
+        net::http().send({.url = fake->url("/ok"), .timeoutMs = 1000},
+                         [&](const net::Response& a) { r = a; });
+        ASSERT_TRUE(testsupport::pumpFramesUntil([&] { return r.has_value(); })) << mode.name;
+        failures.push_back(r->failure);
+    }
+    // The redirect's follow-up is a request too: it takes the next turn, a 500.
+    EXPECT_EQ(failures,
+              (std::vector<net::Failure>{net::Failure::Status, net::Failure::None, net::Failure::Timeout,
+                                         net::Failure::Transfer, net::Failure::Status}));
+    EXPECT_EQ(fake->requests().size(), 6u);
+    EXPECT_TRUE(fake->stop());
+    EXPECT_FALSE(testsupport::FakeServicesProcess::start(std::string(PLIMMETS_BINARY_DIR) + "/fake_services",
+                                                         unknown.path(), config, &error,
+                                                         {"--fault", "sometimes"}));
 }
