@@ -118,7 +118,10 @@ bool write(const Value& table, std::string_view fileName) {
         return false;
     }
     if (auto problem = writeText(fileName, *encoded.text)) {
-        warn("write", "File " + fullPath + " could not be written: " + *problem);
+        // A file that cannot be written fails at every save of its store: said once a run.
+        static engine::log::OnceWarnings failed;
+        failed.warning(fullPath, "QVTableToFile", "write",
+                       "File " + fullPath + " could not be written: " + *problem);
         return false;
     }
     return true;

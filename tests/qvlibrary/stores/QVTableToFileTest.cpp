@@ -104,6 +104,12 @@ TEST_F(QVTableToFile, AFailedWriteIsReportedOnceAndReturnsFalse) {
               0u)
         << line;
     EXPECT_NE(line.find("Not a directory"), std::string::npos) << line;
+    // A store that keeps failing (saved at every change, suspend and exit) says so once a run.
+    EXPECT_FALSE(F::write(Table{{"a", 2}}, "s.json"));
+    EXPECT_FALSE(F::write(Table{{"a", 3}}, "s.json"));
+    EXPECT_EQ(log.warnings().size(), 1u);
+    EXPECT_FALSE(F::write(Table{{"a", 3}}, "other.json"));
+    EXPECT_EQ(log.warnings().size(), 2u) << "another file is another cause";
 }
 
 TEST_F(QVTableToFile, ATableThatCannotBeEncodedLeavesTheOldFile) {
