@@ -568,3 +568,16 @@ TEST_F(WebPopupPage, ImagesAreSizedByTheirHeaderBeforeDecodingAndAPageKeepsToIts
     EXPECT_TRUE(near(Screen::at(f, 50, 150), 0, 0, 0));
     EXPECT_TRUE(near(Screen::at(f, 50, 250), 255, 255, 255));
 }
+
+TEST_F(WebPopupPage, TextSizesAreKeptWithinReason) {
+    writeText(dir.file("huge.html"),
+              "<body style='margin:0'><p style='font-size:100000px;margin:0'>Huge</p>"
+              "<p style='font-size:-5px'>Small</p><p style='font-size:1e9px'>x</p></body>");
+    popup->show({.url = "huge.html", .baseFolder = dir.path()});
+    screen.frame();
+    ASSERT_NE(popup->view()->page(), nullptr);
+    // At most about a screen's height a line.
+    EXPECT_LT(popup->view()->page()->contentHeight(), 3 * 600);
+    EXPECT_GT(popup->view()->page()->contentHeight(), 600);
+    popup->cancel();
+}
