@@ -33,9 +33,11 @@ struct detail::Transfer {
     std::string received;
     Headers headers;
     bool tooLarge = false;
-    bool started = false;  // handed to the multi handle
-    double deadline = 0;   // the client's real time by which the whole answer must have come
-    bool done = false;     // the listener ran, or never will (cancelled, owner gone)
+    bool credential = false;  // the request carried one: every hop stays on https
+    int redirects = 0;        // followed so far
+    bool started = false;     // handed to the multi handle
+    double deadline = 0;      // the client's real time by which the whole answer must have come
+    bool done = false;        // the listener ran, or never will (cancelled, owner gone)
     bool cancelled = false;
     Response response;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -97,6 +99,15 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         t->headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
     }
     return size * count;
+}
+
+// An answer that asks to go elsewhere: a redirect status with a Location.
+bool isRedirect(const detail::Transfer& t) {
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return false;
+    return std::any_of(t.headers.begin(), t.headers.end(),
+                       [](const auto& h) { return equalsNoCase(h.first, "Location"); });
 }
 
 Failure failureFor(CURLcode code) {
@@ -239,19 +250,23 @@ RequestHandle HttpClient::download(std::string url, std::string path, ResponseLi
 }
 
 std::optional<std::pair<Failure, std::string>> HttpClient::refusal(const Request& request) const {
+    bool credential = request.carriesCredential;
+    for (const auto& [name, value] : request.headers) {
+        if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos)
+            return std::make_pair(Failure::Refused, std::string("a header name or value is malformed"));
+        if (equalsNoCase(name, "Authorization")) credential = true;
+    }
+    return refusal(Url::parse(request.url), credential);
+}
+
+std::optional<std::pair<Failure, std::string>> HttpClient::refusal(const std::optional<Url>& url,
+                                                                   bool credential) const {
     auto refused = [](std::string why) { return std::make_pair(Failure::Refused, std::move(why)); };
-    auto url = Url::parse(request.url);
     if (!url || !url->hierarchical || url->host.empty()) return refused("not a valid address");
     if (!url->isHttp()) return refused("only http and https addresses are fetched, not " + url->scheme);
     if (isPlaceholderHost(url->host))
         return refused("placeholder address on " + url->host + ": nothing sent");
-    bool credential = request.carriesCredential || url->hasCredentials();
-    for (const auto& [name, value] : request.headers) {
-        if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos)
-            return refused("a header name or value is malformed");
-        if (equalsNoCase(name, "Authorization")) credential = true;
-    }
-    if (credential && url->scheme != "https" && !url->isLoopback())
+    if ((credential || url->hasCredentials()) && url->scheme != "https" && !url->isLoopback())
         return refused("a credential goes only over https, not to " + url->host);
     if (forcedOffline_) return std::make_pair(Failure::Offline, std::string("working offline"));
     if (autoOffline() && !url->isLoopback() && !url->hostIsAddress())
@@ -287,19 +302,15 @@ bool HttpClient::prepare(Transfer& t) {
     if (!e) return false;
     t.easy = e;
     const Request& r = t.request;
+    t.credential = r.carriesCredential || t.url.hasCredentials() ||
+                   std::any_of(r.headers.begin(), r.headers.end(),
+                               [](const auto& h) { return equalsNoCase(h.first, "Authorization"); });
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-    curl_easy_setopt(e, CURLOPT_URL, t.url.text.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    bool credential = r.carriesCredential || t.url.hasCredentials() ||
-                      std::any_of(r.headers.begin(), r.headers.end(),
-                                  [](const auto& h) { return equalsNoCase(h.first, "Authorization"); });
-    // A secret never follows a redirect down to plain http.
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
-                     credential && !t.url.isLoopback() ? "https" : "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    // Redirects are followed by the client itself (follow()), which checks each hop first.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!params_.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, params_.caFile.c_str());
@@ -317,22 +328,33 @@ bool HttpClient::prepare(Transfer& t) {
     // Cancelling a transfer that is still resolving must not wait for the resolver thread.
     curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
 #endif
-    if (t.url.isLoopback()) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+    configureHop(t);
+    return true;
+}
 
+// What changes from one hop of a redirect chain to the next: the address, the method with its
+// body, and the headers.
+void HttpClient::configureHop(Transfer& t) {
+    CURL* e = t.easy;
+    const Request& r = t.request;
+    curl_easy_setopt(e, CURLOPT_URL, t.url.text.c_str());
+    curl_easy_setopt(e, CURLOPT_NOPROXY, t.url.isLoopback() ? "*" : nullptr);
     switch (r.method) {
         case Method::Get:
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
             curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
             break;
         case Method::Put:
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
-            [[fallthrough]];
         case Method::Post:
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method == Method::Put ? "PUT" : nullptr);
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
             break;
     }
 
+    if (t.headerList) curl_slist_free_all(t.headerList);
+    t.headerList = nullptr;
     bool hasContentType = false;
     for (const auto& [name, value] : r.headers) {
         hasContentType = hasContentType || equalsNoCase(name, "Content-Type");
@@ -345,8 +367,6 @@ bool HttpClient::prepare(Transfer& t) {
         t.headerList = curl_slist_append(t.headerList, "Content-Type:");
     t.headerList = curl_slist_append(t.headerList, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
-
-    return true;
 }
 
 void HttpClient::finish(const std::shared_ptr<Transfer>& t, int curlCode) {
@@ -396,6 +416,78 @@ void HttpClient::finish(const std::shared_ptr<Transfer>& t, int curlCode) {
     if (r.failure == Failure::Resolve && !t->url.hostIsAddress()) noteResolveFailure(t->url.host);
     if (r.failure == Failure::None && !t->url.isLoopback() && !t->url.hostIsAddress()) setAutoOffline(false);
     ready_.push_back(t);
+}
+
+void HttpClient::follow(const std::shared_ptr<Transfer>& t) {
+    if (t->done || !t->easy) return;  // timed out or cancelled meanwhile
+    if (!t->owner.alive()) return cancel(t);
+    char* location = nullptr;
+    long status = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location);
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    std::string from = t->url.host;
+    auto refuse = [&](const std::string& why, Failure failure = Failure::Refused) {
+        std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "%s", why.c_str());
+        finish(t, CURLE_TOO_MANY_REDIRECTS);
+        t->response.failure = failure;
+        remove(t);
+    };
+    if (t->redirects >= kMaxRedirects)
+        return refuse("more than " + std::to_string(kMaxRedirects) + " redirects from " + from);
+    // A relative Location comes resolved against the address asked; none when it is unusable.
+    auto next = Url::parse(location ? location : "");
+    if (auto refused = refusal(next, t->credential)) {
+        if (refused->first != Failure::Refused) return refuse(refused->second, refused->first);
+        return refuse("a redirect from " + from + " is refused: " + refused->second);
+    }
+    Request& r = t->request;
+    bool sameOrigin = next->scheme == t->url.scheme && next->host == t->url.host && next->port == t->url.port;
+    bool keepsMethod = status == 307 || status == 308;
+    if (!sameOrigin && keepsMethod) {
+        log::warning("WARNING : HTTP : request - a " + std::to_string(status) + " redirect from " + from +
+                     " to " + next->host + ":" + std::to_string(next->port) +
+                     " is refused: a request's body and credentials stay with its origin");
+        return refuse("a " + std::to_string(status) + " redirect from " + from +
+                      " to another origin is refused");
+    }
+    if (r.allowRedirect) {
+        bool allowed = false;
+        try {
+            allowed = r.allowRedirect(next->text);
+        } catch (...) {
+            refuse("a redirect from " + from + " is refused: its check failed");
+            throw;
+        }
+        if (!allowed)
+            return refuse("a redirect from " + from + " to " + next->host + " is refused by its caller");
+    }
+    // A 303 asks for a GET; a 301 or 302 after a POST becomes one too, as every client does.
+    if (status == 303 || ((status == 301 || status == 302) && r.method == Method::Post) || !sameOrigin) {
+        if (r.method != Method::Get) {
+            r.method = Method::Get;
+            r.body.clear();
+            std::erase_if(r.headers, [](const auto& h) { return equalsNoCase(h.first, "Content-Type"); });
+        }
+    }
+    if (!sameOrigin)
+        std::erase_if(r.headers, [](const auto& h) {
+            return equalsNoCase(h.first, "Authorization") || equalsNoCase(h.first, "Cookie");
+        });
+    curl_multi_remove_handle(asMulti(multi_), t->easy);
+    t->url = std::move(*next);
+    ++t->redirects;
+    t->received.clear();
+    t->headers.clear();
+    configureHop(*t);
+    // The whole chain shares the request's deadline.
+    double left = t->deadline - now();
+    curl_easy_setopt(t->easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(std::ceil(left))));
+    t->started = curl_multi_add_handle(asMulti(multi_), t->easy) == CURLM_OK;
+    if (!t->started) {
+        std::snprintf(t->errorBuffer, sizeof t->errorBuffer, "the transfer could not be started");
+        finish(t, CURLE_FAILED_INIT);
+        remove(t);
+    }
 }
 
 void HttpClient::remove(const std::shared_ptr<Transfer>& t) {
@@ -460,8 +552,18 @@ void HttpClient::poll() {
                 std::find_if(active_.begin(), active_.end(), [&](const auto& p) { return p.get() == raw; });
             if (it == active_.end()) continue;
             auto t = *it;
+            if (msg->data.result == CURLE_OK && isRedirect(*t)) {
+                redirecting_.push_back(t);
+                continue;
+            }
             finish(t, msg->data.result);
             remove(t);
+        }
+        // Each decided one at a time: a hook that throws leaves the rest for the next frame.
+        while (!redirecting_.empty()) {
+            auto t = std::move(redirecting_.front());
+            redirecting_.pop_front();
+            follow(t);
         }
         std::vector<std::shared_ptr<Transfer>> late;
         for (auto& t : active_)

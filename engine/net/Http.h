@@ -6,6 +6,9 @@
 //
 // Rules every request follows:
 // - only http and https, redirects included (at most 5); TLS peers are always verified;
+// - a redirect to another origin (scheme, host, port) carries no body and no credential: a 307 or
+//   308 there is refused, a 301, 302 or 303 there becomes a GET without Authorization or Cookie;
+//   a credential never follows a redirect down to plain http;
 // - a connect deadline and a total deadline (5 s and 15 s unless the request says otherwise),
 //   counted in real time (also on a virtual frame clock: the far end is real) from the call;
 // - an answer larger than its cap (8 MiB unless the request says otherwise) fails;
@@ -30,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/net/Url.h"
 #include "engine/runtime/Connection.h"
 #include "engine/runtime/ListenerList.h"
 #include "engine/runtime/WeakOwner.h"
@@ -57,6 +61,9 @@ struct Request {
     size_t maxBytes = kDefaultMaxBytes;                  // zero: the default
     // The address itself carries a secret (a token in the query), so it may only go over https.
     bool carriesCredential = false;
+    // Asked on the loop before each redirect is followed; false refuses it (Failure::Refused).
+    // It gets the absolute next address, and only for a redirect the client's own rules allow.
+    std::function<bool(const std::string& url)> allowRedirect = nullptr;
 };
 
 // Bodies and headers the online components send.
@@ -164,7 +171,11 @@ class HttpClient {
 
     RequestHandle fail(std::shared_ptr<Transfer> transfer, Failure failure, std::string error);
     std::optional<std::pair<Failure, std::string>> refusal(const Request& request) const;
+    std::optional<std::pair<Failure, std::string>> refusal(const std::optional<Url>& url,
+                                                           bool credential) const;
     bool prepare(Transfer& transfer);
+    void configureHop(Transfer& transfer);
+    void follow(const std::shared_ptr<Transfer>& transfer);
     void finish(const std::shared_ptr<Transfer>& transfer, int curlCode);
     void remove(const std::shared_ptr<Transfer>& transfer);
     void cancel(const std::shared_ptr<Transfer>& transfer);
@@ -177,8 +188,9 @@ class HttpClient {
     HttpClientParams params_;
     void* multi_ = nullptr;  // CURLM
     std::vector<std::shared_ptr<Transfer>> active_;
-    std::deque<std::shared_ptr<Transfer>> ready_;       // completed, waiting for the network phase
-    std::deque<std::shared_ptr<Transfer>> delivering_;  // being handed to their listeners now
+    std::deque<std::shared_ptr<Transfer>> redirecting_;  // answered with a redirect, to decide on
+    std::deque<std::shared_ptr<Transfer>> ready_;        // completed, waiting for the network phase
+    std::deque<std::shared_ptr<Transfer>> delivering_;   // being handed to their listeners now
     bool forcedOffline_ = false;
     std::optional<double> offlineSince_;  // a name lookup failed at this time
     bool notifiedOffline_ = false;

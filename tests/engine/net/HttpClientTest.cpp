@@ -170,7 +170,8 @@ TEST_F(HttpClientTest, SlowReplyTimesOutWithinTheDeadlinePlusOneFrame) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->failure, Failure::Timeout) << answer->error;
     EXPECT_GE(answeredAt - sentAt, kDeadlineMs) << "not before the deadline";
-    EXPECT_LE(framesPastDeadlineWithoutAnswer, 1) << "answered " << answeredAt - sentAt << " ms after sending";
+    EXPECT_LE(framesPastDeadlineWithoutAnswer, 1)
+        << "answered " << answeredAt - sentAt << " ms after sending";
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttpAndHttpsAndAtMostFiveTimes) {
@@ -199,6 +200,39 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttpAndHttpsAndAtMostFiveTimes)
         EXPECT_EQ(refused->failure, Failure::Refused) << path << ": " << refused->error;
         EXPECT_EQ(refused->body.find("root:"), std::string::npos);
     }
+}
+
+TEST_F(HttpClientTest, RedirectHookIsAskedWithEachAbsoluteAddressBeforeItIsRequested) {
+    std::string error;
+    auto other = testsupport::FakeServices::start({}, &error);
+    ASSERT_TRUE(other) << error;
+    fake->on("GET", "/start", {.redirectTo = "/middle?x=1"});
+    fake->on("GET", "/middle", {.redirectTo = other->url("/end")});
+    other->on("GET", "/end", {.body = "end"});
+
+    std::vector<std::string> asked;
+    std::vector<size_t> otherHadSeen;
+    std::string refuse;
+    Request request{.url = fake->url("/start"), .allowRedirect = [&](const std::string& url) {
+                        asked.push_back(url);
+                        otherHadSeen.push_back(other->requestCount());
+                        return url != refuse;
+                    }};
+    auto followed = fetch(request);
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(followed->body, "end") << followed->error;
+    EXPECT_EQ(asked, (std::vector<std::string>{fake->url("/middle?x=1"), other->url("/end")}));
+    EXPECT_EQ(otherHadSeen, (std::vector<size_t>{0, 0})) << "asked before anything went there";
+
+    asked.clear();
+    other->clearRequests();
+    refuse = other->url("/end");
+    auto refused = fetch(request);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->failure, Failure::Refused) << refused->error;
+    EXPECT_EQ(refused->status, 302);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(other->requestCount(), 0u) << "nothing sent to a refused address";
 }
 
 TEST_F(HttpClientTest, AnswerLargerThanItsCapFails) {
