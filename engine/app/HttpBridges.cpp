@@ -34,7 +34,8 @@ int webErrorCode(net::Failure failure) {
 
 native::Fetch httpFetch() {
     return [](const native::FetchRequest& request, native::FetchDone done) {
-        net::http().get(request.url, [done = std::move(done)](const net::Response& r) {
+        net::Request get{.url = request.url, .allowRedirect = request.allowRedirect};
+        net::http().send(std::move(get), [done = std::move(done)](const net::Response& r) {
             native::FetchResult result;
             result.ok = !r.isError();
             if (result.ok) {
