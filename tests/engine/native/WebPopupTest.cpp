@@ -450,7 +450,7 @@ TEST_F(WebPopupPage, ImagesAndStyleSheetsGoToTheListenerAndLoadOnlyWhenItAgrees)
         loader.answerAll();
         std::vector<std::pair<native::WebLoad, std::string>> asked;
         for (const auto& r : resources) asked.emplace_back(r.load, r.url.substr(r.url.rfind('/') + 1));
-        EXPECT_EQ(asked, (std::vector<std::pair<native::WebLoad, std::string>>{
+        ASSERT_EQ(asked, (std::vector<std::pair<native::WebLoad, std::string>>{
                              {native::WebLoad::styleSheet, "red.css"},
                              {native::WebLoad::image, "green.png"},
                              {native::WebLoad::image, "green.png"}}));
