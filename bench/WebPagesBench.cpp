@@ -150,3 +150,37 @@ BENCHMARK(WebPageOrdinary)
     ->Name("WebPage/ordinary_leaderboard")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Pages at the limits of what is laid out, and just past them: what the check itself may cost.
+static void WebPageLimits(benchmark::State& state, const std::string& html) {
+    run(state, html, 3, 480);
+}
+BENCHMARK_CAPTURE(WebPageLimits, parse_work, repeat("<b>", 1500) + std::string(35500, 'x'))
+    ->Name("WebPage/limit/parse_work")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WebPageLimits, boxes, "<p>" + repeat("word ", 1990))
+    ->Name("WebPage/limit/boxes3980")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WebPageLimits, tables, repeat("<table><tr><td>", 8) + "cell")
+    ->Name("WebPage/limit/tables8")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WebPageLimits, deep, repeat("<div>", 250) + "deep")
+    ->Name("WebPage/limit/depth250")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WebPageLimits, deep5000, "<!-->" + repeat("<b>", 2000))
+    ->Name("WebPage/limit/refused_depth2000")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WebPageLimits, misnested,
+                  [] {
+                      std::string page = "<p>";
+                      for (int i = 0; i < 200; ++i) page += "<b id=" + std::to_string(i) + ">";
+                      return page + repeat("<p>x", 3000);
+                  }())
+    ->Name("WebPage/limit/refused_misnested")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

@@ -16,9 +16,9 @@ namespace engine::native {
 // More Games page some tens.
 inline constexpr size_t kMaxPageBytes = 256 * 1024;
 // The parser's worst case grows with the page's length times how deep it nests, which the count
-// of its '<' bounds: past this product a page may take more than a few tens of milliseconds to
-// parse (about 30 ms at the limit, measured on the worst forms).
-inline constexpr uint64_t kMaxParseWork = 100'000'000;
+// of its '<' bounds: past this product a page may take longer than a frame to parse (about 15 ms
+// at the limit on the worst forms, release build). A page of 30 KiB may hold 2,000 tags.
+inline constexpr uint64_t kMaxParseWork = 60'000'000;
 // What the parser may hold while it parses: a page within the other limits needs a few MiB; a
 // page that makes the parser copy its elements over and over (misnested formatting) is cut off.
 inline constexpr size_t kMaxParseMemory = 16 * 1024 * 1024;

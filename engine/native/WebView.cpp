@@ -69,6 +69,17 @@ void PageCache::put(std::string key, std::unique_ptr<HtmlPage> page) {
     if (pages_.size() > kPages) pages_.erase(pages_.begin());
 }
 
+std::string PageCache::refusal(const std::string& key) const {
+    for (const auto& [k, why] : refused_)
+        if (k == key) return why;
+    return {};
+}
+
+void PageCache::refuse(std::string key, std::string why) {
+    refused_.emplace_back(std::move(key), std::move(why));
+    if (refused_.size() > kPages) refused_.erase(refused_.begin());
+}
+
 void WebView::releasePage() {
     if (page_ && params_.cache) params_.cache->put(std::move(pageKey_), std::move(page_));
     page_.reset();
@@ -173,10 +184,11 @@ void WebView::showPage(std::string html, const std::string& address) {
         return self && self->isAlive() && self->mayLoad(to, load, false);
     };
     std::unique_ptr<HtmlPage> page = params_.cache ? params_.cache->take(key) : nullptr;
+    std::string refusal = params_.cache && !page ? params_.cache->refusal(key) : std::string();
     if (!page) {
-        CheckedHtml checked = checkHtml(html);
-        std::string refusal = checked.refusal;
-        if (checked) {
+        CheckedHtml checked = refusal.empty() ? checkHtml(html) : CheckedHtml{};
+        if (refusal.empty()) refusal = checked.refusal;
+        if (refusal.empty()) {
             page = HtmlPage::create({.html = std::move(checked.html),
                                      .address = address,
                                      .baseFolder = folder,
@@ -185,6 +197,7 @@ void WebView::showPage(std::string html, const std::string& address) {
                                     &refusal);
         }
         if (!page) {
+            if (params_.cache) params_.cache->refuse(key, refusal);
             log::warning("WARNING : WebPopup : load - a page " + refusal + " is not shown");
             fail(address, kWebErrorBadServerResponse,
                  "The page is too large or nested too deeply to be shown");

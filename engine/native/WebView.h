@@ -24,15 +24,19 @@ namespace engine::native {
 
 // Pages laid out before and no longer shown, for when the same page is shown again (a banner's
 // page at each rotation): the same text at the same address (the query aside) from the same
-// folder is not parsed or laid out again.
+// folder is not parsed or laid out again, nor checked again when it was refused.
 class PageCache {
   public:
     static constexpr size_t kPages = 3;
     std::unique_ptr<HtmlPage> take(const std::string& key);
     void put(std::string key, std::unique_ptr<HtmlPage> page);
+    // Why the page was refused, when it was ("" otherwise).
+    std::string refusal(const std::string& key) const;
+    void refuse(std::string key, std::string why);
 
   private:
     std::vector<std::pair<std::string, std::unique_ptr<HtmlPage>>> pages_;  // the newest last
+    std::vector<std::pair<std::string, std::string>> refused_;              // the newest last
 };
 
 class WebView : public DisplayObject {

@@ -46,7 +46,7 @@ TEST(HtmlCheck, DepthIsThatOfTheParsersTreeWhateverComesBeforeTheElements) {
     };
     for (size_t i = 0; i < std::size(forms); ++i) {
         SCOPED_TRACE(forms[i]);
-        for (size_t n : {200, 300, 5000, 100000}) {
+        for (size_t n : {200, 300, 1000, 100000}) {
             CheckedHtml checked = checkHtml(forms[i] + repeat("<div>", n) + "text");
             if (checked) {
                 EXPECT_LE(checked.depth, kMaxPageDepth);
@@ -72,7 +72,7 @@ TEST(HtmlCheck, DepthIsThatOfTheParsersTreeWhateverComesBeforeTheElements) {
 TEST(HtmlCheck, PagesThatWouldMakeTheParserRunAwayAreRefusedBeforeOrWhileItParses) {
     std::string misnested = "<p>";  // every paragraph rebuilds all the formatting closed before it
     for (int i = 0; i < 200; ++i) misnested += "<b id=" + std::to_string(i) + ">";
-    misnested += repeat("<p>x", 4000);
+    misnested += repeat("<p>x", 3000);
     struct Case {
         std::string page;
         std::string why;

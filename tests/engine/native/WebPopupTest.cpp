@@ -344,10 +344,10 @@ TEST_F(WebPopupPage, PagesTooDeepOrTooLargeForAFrameAreRefusedWithAWarning) {
     // Each form once hid the elements after it from the depth guard; the deepest crashed the
     // layout. The last two take too long to lay out in a frame.
     const std::string pages[] = {
-        "<!-->" + repeat("<div>", 5000),
-        "<!--->" + repeat("<div>", 5000),
-        "<svg><script/>" + repeat("<div>", 5000),
-        "<svg><title>" + repeat("<div>", 5000),
+        "<!-->" + repeat("<div>", 1000),
+        "<!--->" + repeat("<div>", 1000),
+        "<svg><script/>" + repeat("<div>", 1000),
+        "<svg><title>" + repeat("<div>", 1000),
         "<!-->" + repeat("<div>", 100000),
         "<svg><title>" + repeat("<b>", 100000),
         "<html><body style='margin:0'>" + repeat("<div>ad</div>", 10000) + "</body></html>",
