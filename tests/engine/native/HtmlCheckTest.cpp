@@ -7,18 +7,11 @@
 #include <string>
 
 #include "engine/native/HtmlCheck.h"
+#include "tests/engine/native/NativeTestSupport.h"
 
 using namespace engine::native;
+using nativetest::repeat;
 
-namespace {
-
-std::string repeat(const std::string& s, size_t n) {
-    std::string out;
-    for (size_t i = 0; i < n; ++i) out += s;
-    return out;
-}
-
-}  // namespace
 
 TEST(HtmlCheck, DepthIsThatOfTheParsersTreeWhateverComesBeforeTheElements) {
     // The first four once hid what followed them from the depth guard; the others hide markup,

@@ -24,6 +24,7 @@
 using namespace engine;
 using native::WebPopupRequest;
 using nativetest::near;
+using nativetest::repeat;
 using nativetest::Screen;
 
 namespace {
@@ -330,15 +331,6 @@ TEST_F(WebPopupPage, ADragScrollsALongPageWithoutFollowingTheLinkItStartedOn) {
     EXPECT_EQ(heard[1].url, "https://files.test/row29");
 }
 
-namespace {
-
-std::string repeat(const std::string& s, size_t n) {
-    std::string out;
-    for (size_t i = 0; i < n; ++i) out += s;
-    return out;
-}
-
-}  // namespace
 
 TEST_F(WebPopupPage, PagesTooDeepOrTooLargeForAFrameAreRefusedWithAWarning) {
     // Each form once hid the elements after it from the depth guard; the deepest crashed the
