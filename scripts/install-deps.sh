@@ -7,9 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
-  libfontconfig-dev libcairo2-dev liblitehtml-dev libgumbo-dev libpugixml-dev libmp3lame-dev libnotify-dev
+  libfontconfig-dev libcairo2-dev liblitehtml-dev libpugixml-dev libmp3lame-dev libnotify-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libtweeny-dev
-  fonts-comic-neue fonts-dejavu-core tzdata xvfb xauth
+  libgumbo-dev fonts-comic-neue fonts-dejavu-core tzdata xvfb xauth
 )
 
 missing=()
