@@ -12,7 +12,6 @@
 using namespace engine::native;
 using nativetest::repeat;
 
-
 TEST(HtmlCheck, DepthIsThatOfTheParsersTreeWhateverComesBeforeTheElements) {
     // The first four once hid what followed them from the depth guard; the others hide markup,
     // or make it text, for a reader that does not follow the parser's states. Whatever the parser

@@ -331,7 +331,6 @@ TEST_F(WebPopupPage, ADragScrollsALongPageWithoutFollowingTheLinkItStartedOn) {
     EXPECT_EQ(heard[1].url, "https://files.test/row29");
 }
 
-
 TEST_F(WebPopupPage, PagesTooDeepOrTooLargeForAFrameAreRefusedWithAWarning) {
     // Each form once hid the elements after it from the depth guard; the deepest crashed the
     // layout. The last two take too long to lay out in a frame.
