@@ -54,6 +54,8 @@ bool allowAddress(const WebPopupRequest& request) {
         close();
         return false;
     }
+    // The page's own images and style sheets: from the web only, and nothing closes for them.
+    if (request.load != engine::native::WebLoad::page) return isWebAddress(request.url);
     const Table c = config();
     if (startsWith(request.url, c.text("closeLink"))) {
         close();

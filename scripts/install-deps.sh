@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
   libfontconfig-dev libcairo2-dev libpng-dev liblitehtml-dev libpugixml-dev libmp3lame-dev libnotify-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libtweeny-dev
-  fonts-comic-neue fonts-dejavu-core tzdata xvfb xauth
+  libgumbo-dev fonts-comic-neue fonts-dejavu-core tzdata xvfb xauth
 )
 
 missing=()

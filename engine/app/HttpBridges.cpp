@@ -33,12 +33,14 @@ int webErrorCode(net::Failure failure) {
 }  // namespace
 
 native::Fetch httpFetch() {
-    return [](const std::string& url, native::FetchDone done) {
-        net::http().get(url, [done = std::move(done)](const net::Response& r) {
+    return [](const native::FetchRequest& request, native::FetchDone done) {
+        net::Request get{.url = request.url, .allowRedirect = request.allowRedirect};
+        net::http().send(std::move(get), [done = std::move(done)](const net::Response& r) {
             native::FetchResult result;
             result.ok = !r.isError();
             if (result.ok) {
                 result.bytes = r.body;
+                result.url = r.url;
             } else {
                 result.errorCode = webErrorCode(r.failure);
                 result.errorMessage = r.error;

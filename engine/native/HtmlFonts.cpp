@@ -92,7 +92,7 @@ std::unique_ptr<HtmlFont> HtmlFonts::create(const std::string& families, double 
     }
     auto font = std::make_unique<HtmlFont>();
     font->face = face(family, weight, italic);
-    font->size = size > 0 ? size : 16;
+    font->size = std::isfinite(size) ? std::clamp(size, kMinSize, kMaxSize) : 16;
     cairo_matrix_t matrix, identity;
     cairo_matrix_init_scale(&matrix, font->size, font->size);
     cairo_matrix_init_identity(&identity);

@@ -31,13 +31,18 @@ struct HtmlFont {
 
 class HtmlFonts {
   public:
+    // Sizes are kept between these: a letter as tall as the screen is the most a page may ask
+    // for, and far larger sizes make cairo fail (and keep) the fonts it scales.
+    static constexpr double kMinSize = 1;
+    static constexpr double kMaxSize = 480;
+
     HtmlFonts();
     ~HtmlFonts();
     HtmlFonts(const HtmlFonts&) = delete;
     HtmlFonts& operator=(const HtmlFonts&) = delete;
 
     // A font of the first family of the list that fontconfig has (else the system's sans-serif);
-    // weight 100 to 900, as in CSS.
+    // weight 100 to 900, as in CSS; the size within kMinSize and kMaxSize (16 when not a number).
     std::unique_ptr<HtmlFont> create(const std::string& families, double size, int weight, bool italic);
     double textWidth(const HtmlFont& font, const std::string& text) const;
     // Draws the text with its left end on the baseline point, with the font's lines.

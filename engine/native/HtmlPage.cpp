@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <unordered_set>
+#include <vector>
 
 #include "engine/native/HtmlDefaultStyle.h"
 #include "engine/native/WebAddress.h"
@@ -57,70 +57,80 @@ bool drawn(const litehtml::border& b) {
 
 }  // namespace
 
-std::unique_ptr<HtmlPage> HtmlPage::create(const Params& params) {
-    std::unique_ptr<HtmlPage> page(new HtmlPage(params));
-    page->document_ = litehtml::document::createFromUTF8(params.html.c_str(), page.get(), &htmlContext());
-    return page;
-}
+namespace {
 
-size_t HtmlPage::nestingDepth(std::string_view text) {
-    static const std::unordered_set<std::string_view> uncounted = {
-        // empty elements
-        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
-        "track", "wbr",
-        // elements the parser closes by itself
-        "p", "li", "dt", "dd", "tr", "td", "th", "option", "optgroup", "thead", "tbody", "tfoot", "colgroup",
-        "caption", "rb", "rt", "rp"};
-    std::string html(text);
-    std::transform(html.begin(), html.end(), html.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
-    size_t depth = 0, deepest = 0, foreign = 0, i = 0;
-    while ((i = html.find('<', i)) != std::string::npos) {
-        if (html.compare(i, 4, "<!--") == 0) {
-            size_t end = html.find("-->", i + 4);
-            i = end == std::string::npos ? html.size() : end + 3;
-            continue;
-        }
-        bool closing = i + 1 < html.size() && html[i + 1] == '/';
-        size_t start = i + (closing ? 2 : 1), n = start;
-        while (n < html.size() && isNameChar(html[n])) ++n;
-        size_t end = html.find('>', n);
-        if (n == start || end == std::string::npos) {
-            i = n + 1;
-            continue;
-        }
-        std::string_view name(html.data() + start, n - start);
-        i = end + 1;
-        if (!closing && (name == "script" || name == "style" || name == "textarea" || name == "title")) {
-            // Their text is not markup.
-            size_t close = html.find("</" + std::string(name), i);
-            i = close == std::string::npos ? html.size() : close;
-            continue;
-        }
-        // "<x/>" closes itself only inside SVG and MathML; elsewhere it opens x like "<x>".
-        if (uncounted.count(name) || (foreign > 0 && html[end - 1] == '/')) continue;
-        bool isForeign = name == "svg" || name == "math";
-        if (closing) {
-            if (depth > 0) --depth;
-            if (isForeign && foreign > 0) --foreign;
-        } else {
-            deepest = std::max(deepest, ++depth);
-            if (isForeign) ++foreign;
-        }
+struct LayoutNesting {
+    size_t depth = 0, tables = 0;
+};
+
+// How deeply the layout's tree nests: the parser's elements and the boxes the layout adds, such
+// as the rows and tables it puts around a lone table cell; and how many tables lie inside one
+// another. Walked without recursion.
+LayoutNesting layoutNesting(const litehtml::element::ptr& root) {
+    LayoutNesting deepest;
+    std::vector<std::pair<litehtml::element*, LayoutNesting>> stack{{root.get(), {}}};
+    while (!stack.empty()) {
+        auto [element, nesting] = stack.back();
+        stack.pop_back();
+        auto display = element->get_display();
+        ++nesting.depth;
+        if (display == litehtml::display_table || display == litehtml::display_inline_table) ++nesting.tables;
+        deepest.depth = std::max(deepest.depth, nesting.depth);
+        deepest.tables = std::max(deepest.tables, nesting.tables);
+        for (size_t i = 0, n = element->get_children_count(); i < n; ++i)
+            if (auto child = element->get_child(int(i))) stack.emplace_back(child.get(), nesting);
     }
     return deepest;
+}
+
+}  // namespace
+
+std::unique_ptr<HtmlPage> HtmlPage::create(const Params& params, std::string* refusal) {
+    std::unique_ptr<HtmlPage> page(new HtmlPage(params));
+    // The text holds no NUL: checkHtml rebuilt it from the parser's tree.
+    page->document_ = litehtml::document::createFromUTF8(params.html.c_str(), page.get(), &htmlContext());
+    if (!page->document_ || !page->document_->root()) return page;
+    LayoutNesting nesting = layoutNesting(page->document_->root());
+    std::string why = nesting.depth > kMaxLayoutDepth
+                          ? "nested more than " + std::to_string(kMaxLayoutDepth) + " boxes deep"
+                      : nesting.tables > kMaxTableNesting
+                          ? "with tables nested more than " + std::to_string(kMaxTableNesting) + " deep"
+                          : "";
+    if (why.empty()) return page;
+    if (refusal) *refusal = why;
+    return nullptr;
 }
 
 HtmlPage::HtmlPage(const Params& params)
     : address_(params.address),
       base_(params.address),
       baseFolder_(params.baseFolder),
+      mayLoad_(params.mayLoad),
       onChange_(params.onChange) {
-    images_ = HtmlImages::create({.baseFolder = params.baseFolder, .fetch = params.fetch, .onArrive = [this] {
-                                      needsLayout_ = true;
-                                      if (onChange_) onChange_();
-                                  }});
+    images_ =
+        HtmlImages::create({.baseFolder = params.baseFolder,
+                            .fetch = params.fetch,
+                            .mayLoad = [this](const std::string& address,
+                                              WebLoad load) { return !mayLoad_ || mayLoad_(address, load); },
+                            .onArrive =
+                                [this] {
+                                    needsLayout_ = true;
+                                    if (onChange_) onChange_();
+                                }});
+}
+
+void HtmlPage::reuse(const std::string& address, std::function<void()> onChange, LoadGate mayLoad) {
+    address_ = address;
+    base_ = baseHref_.empty() ? address : resolveAddress(address, baseHref_);
+    onChange_ = std::move(onChange);
+    mayLoad_ = std::move(mayLoad);
+    cancelPress();
+}
+
+void HtmlPage::detach() {
+    onChange_ = nullptr;
+    mayLoad_ = [](const std::string&, WebLoad) { return false; };
+    cancelPress();
 }
 
 HtmlPage::~HtmlPage() {
@@ -411,7 +421,7 @@ void HtmlPage::set_caption(const litehtml::tchar_t* caption) {
 }
 
 void HtmlPage::set_base_url(const litehtml::tchar_t* base_url) {
-    if (base_url && *base_url) base_ = resolveAddress(address_, base_url);
+    if (base_url && *base_url) baseHref_ = base_url, base_ = resolveAddress(address_, base_url);
 }
 
 void HtmlPage::link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) {}
@@ -427,6 +437,7 @@ void HtmlPage::import_css(litehtml::tstring& text, const litehtml::tstring& url,
     std::string address = resolve(url.c_str(), baseurl.c_str());
     auto path = filePathOf(address);
     if (!path || baseFolder_.empty() || !isInsideFolder(*path, baseFolder_)) return;
+    if (mayLoad_ && !mayLoad_(address, WebLoad::styleSheet)) return;
     if (auto css = files::read(*path)) {
         text = *css;
         baseurl = address;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/native/HtmlCheck.h"
 #include "engine/native/HtmlFonts.h"
 #include "engine/native/HtmlImages.h"
 #include "engine/native/WebPopup.h"
@@ -21,21 +22,27 @@ namespace engine::native {
 class HtmlPage final : public litehtml::document_container {
   public:
     struct Params {
-        std::string html{};
+        std::string html{};                // checked by checkHtml (HtmlCheck.h)
         std::string address{};             // where the page came from: links and images resolve against it
-        std::string baseFolder{};          // local images and style sheets must lie inside it
+        std::string baseFolder{};          // local images and style sheets must lie inside it; "": none load
         Fetch fetch{};                     // for remote images
+        LoadGate mayLoad{};                // asked about every image and style sheet; absent: all may
         std::function<void()> onChange{};  // an image arrived: layout and drawing changed
     };
-    // Deeper pages are refused: laying one out takes time that grows with the square of its depth
-    // (seconds at a few thousand), and far deeper ones exhaust the stack. Real pages nest a few
-    // dozen deep.
-    static constexpr size_t kMaxDepth = 256;
+    // The layout's tree may nest deeper than the parser's by the boxes it adds around table parts
+    // (a row and a table around a lone cell): the drawing's stack allows this much.
+    static constexpr size_t kMaxLayoutDepth = 4 * kMaxPageDepth;
 
-    static std::unique_ptr<HtmlPage> create(const Params& params);
-    // How deeply the page's elements nest, counted from its tags: opening tags less closing ones,
-    // leaving out empty elements and those whose end the parser supplies itself (p, li, td...).
-    static size_t nestingDepth(std::string_view html);
+    // Laying out a table lays out its cells several times over, so that the time grows
+    // exponentially with tables inside tables (about 2.5 times a level): past this many a page
+    // takes longer than a frame. Real pages nest three or four.
+    static constexpr size_t kMaxTableNesting = 8;
+
+    // Nothing when the page's elements, with the boxes the layout adds around table parts, nest
+    // deeper than the layout may walk, or its tables nest too deeply to lay out in time (the
+    // parser's tree was measured already; this is the tree the layout, drawing and touches walk);
+    // refusal then says why.
+    static std::unique_ptr<HtmlPage> create(const Params& params, std::string* refusal = nullptr);
     ~HtmlPage();
 
     // Lays the page out for a viewport of that size, when it changed or an image arrived.
@@ -53,6 +60,12 @@ class HtmlPage final : public litehtml::document_container {
 
     const std::string& title() const { return title_; }
     const std::string& address() const { return address_; }
+
+    // The same page shown again at another address (the same page with another query): links
+    // resolve against it from now on, and changes are told to this listener.
+    void reuse(const std::string& address, std::function<void()> onChange, LoadGate mayLoad);
+    // Kept while no view shows it: it tells nobody of changes and loads nothing more.
+    void detach();
 
     // --- litehtml::document_container
     litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
@@ -102,7 +115,8 @@ class HtmlPage final : public litehtml::document_container {
         litehtml::border_radiuses radii;
     };
 
-    std::string address_, base_, baseFolder_, title_, clicked_;
+    std::string address_, baseHref_, base_, baseFolder_, title_, clicked_;
+    LoadGate mayLoad_;
     std::function<void()> onChange_;
     HtmlFonts fonts_;
     std::unordered_map<litehtml::uint_ptr, std::unique_ptr<HtmlFont>> fontsMade_;

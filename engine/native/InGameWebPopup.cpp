@@ -21,7 +21,8 @@ void InGameWebPopup::show(const WebPopupParams& p) {
                                  .baseFolder = p.baseFolder,
                                  .hasBackground = p.hasBackground,
                                  .listener = p.listener,
-                                 .fetch = fetch_});
+                                 .fetch = fetch_,
+                                 .cache = cache_});
     view_ = view;
     if (p.onBackKey) backKey_ = input::takeBackKey(p.onBackKey);
     if (layer_) layer_->pages()->insert(view);

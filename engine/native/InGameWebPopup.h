@@ -33,6 +33,7 @@ class InGameWebPopup : public WebPopup {
 
     std::shared_ptr<NativeLayer> layer_;
     Fetch fetch_;
+    std::shared_ptr<PageCache> cache_ = std::make_shared<PageCache>();
     std::shared_ptr<WebView> view_;
     Connection backKey_;
 };

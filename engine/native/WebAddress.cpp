@@ -143,6 +143,12 @@ bool hasOnlyAddressCharacters(std::string_view address) {
     return std::all_of(address.begin(), address.end(), [](char c) { return c > 0x20 && c < 0x7f; });
 }
 
+bool isWebAddress(std::string_view address) {
+    std::string scheme = schemeOf(address);
+    return (scheme == "http" || scheme == "https") && hasOnlyAddressCharacters(address) &&
+           !hostOf(address).empty();
+}
+
 std::string resolveAddress(std::string_view base, std::string_view reference) {
     AddressParts r = splitAddress(reference);
     if (!r.scheme.empty()) {

@@ -36,6 +36,9 @@ std::string withoutQuery(std::string_view address);
 // percent-encoded).
 bool hasOnlyAddressCharacters(std::string_view address);
 
+// An http or https address with a host and only address characters: one the pop-up may fetch.
+bool isWebAddress(std::string_view address);
+
 // The reference resolved against the base address; a reference with its own scheme stands alone.
 std::string resolveAddress(std::string_view base, std::string_view reference);
 

@@ -49,7 +49,41 @@ WebView::WebView(const Params& params) : params_(params) {
     y = params.y;
 }
 
-WebView::~WebView() = default;
+WebView::~WebView() {
+    releasePage();
+}
+
+std::unique_ptr<HtmlPage> PageCache::take(const std::string& key) {
+    for (auto it = pages_.begin(); it != pages_.end(); ++it) {
+        if (it->first != key) continue;
+        auto page = std::move(it->second);
+        pages_.erase(it);
+        return page;
+    }
+    return nullptr;
+}
+
+void PageCache::put(std::string key, std::unique_ptr<HtmlPage> page) {
+    page->detach();
+    pages_.emplace_back(std::move(key), std::move(page));
+    if (pages_.size() > kPages) pages_.erase(pages_.begin());
+}
+
+std::string PageCache::refusal(const std::string& key) const {
+    for (const auto& [k, why] : refused_)
+        if (k == key) return why;
+    return {};
+}
+
+void PageCache::refuse(std::string key, std::string why) {
+    refused_.emplace_back(std::move(key), std::move(why));
+    if (refused_.size() > kPages) refused_.erase(refused_.begin());
+}
+
+void WebView::releasePage() {
+    if (page_ && params_.cache) params_.cache->put(std::move(pageKey_), std::move(page_));
+    page_.reset();
+}
 
 std::string WebView::absoluteAddress(const std::string& address) const {
     if (!schemeOf(address).empty() || params_.baseFolder.empty()) return address;
@@ -81,8 +115,7 @@ void WebView::follow(const std::string& address, bool touched) {
 
 void WebView::loadAllowed(const std::string& address) {
     std::string scheme = schemeOf(address);
-    if ((scheme == "http" || scheme == "https") && hasOnlyAddressCharacters(address) &&
-        !hostOf(address).empty()) {
+    if (isWebAddress(address)) {
         if (!params_.fetch) {
             fail(address, kWebErrorNotConnected, "No network connection");
             return;
@@ -90,12 +123,17 @@ void WebView::loadAllowed(const std::string& address) {
         uint64_t generation = ++generation_;
         loading_ = true;
         std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(self());
-        params_.fetch(address, [weak, generation, address](const FetchResult& result) {
+        FetchRequest request{.url = address, .allowRedirect = [weak, generation](const std::string& to) {
+                                 auto self = weak.lock();
+                                 return self && self->isAlive() && generation == self->generation_ &&
+                                        self->mayLoad(to, WebLoad::page, true);
+                             }};
+        params_.fetch(request, [weak, generation, address](const FetchResult& result) {
             auto self = weak.lock();
             if (!self || !self->isAlive() || generation != self->generation_) return;
             self->loading_ = false;
             if (result.ok)
-                self->showPage(result.bytes, address);
+                self->showPage(result.bytes, result.url.empty() ? address : result.url);
             else
                 self->fail(
                     address, result.errorCode,
@@ -124,18 +162,53 @@ void WebView::fail(const std::string& address, int code, const std::string& mess
     if (params_.listener) params_.listener({.url = address, .errorCode = code, .errorMessage = message});
 }
 
-void WebView::showPage(std::string html, const std::string& address) {
-    if (HtmlPage::nestingDepth(html) > HtmlPage::kMaxDepth) {
-        log::warning("WARNING : WebPopup : load - a page nested more than " +
-                     std::to_string(HtmlPage::kMaxDepth) + " elements deep is not shown");
-        fail(address, kWebErrorBadServerResponse, "The page is nested too deeply to be shown");
-        return;
+bool WebView::mayLoad(const std::string& address, WebLoad load, bool redirect) {
+    auto keep = self();  // the listener may cancel the pop-up
+    // A local file only as the page's own image or style sheet (its folder was checked).
+    if (!isWebAddress(address) && (load == WebLoad::page || schemeOf(address) != "file")) {
+        refuse(address);
+        return false;
     }
-    page_ = HtmlPage::create({.html = std::move(html),
-                              .address = address,
-                              .baseFolder = params_.baseFolder,
-                              .fetch = params_.fetch,
-                              .onChange = [this] { dirty_ = true; }});
+    bool allowed =
+        !params_.listener || params_.listener({.url = address, .load = load, .redirect = redirect});
+    return allowed && isAlive();
+}
+
+void WebView::showPage(std::string html, const std::string& address) {
+    // A page from the network loads nothing from the disk.
+    std::string folder = schemeOf(address) == "file" ? params_.baseFolder : std::string();
+    std::string key = folder + '\n' + withoutQuery(address) + '\n' + html;
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(self());
+    LoadGate gate = [weak](const std::string& to, WebLoad load) {
+        auto self = weak.lock();
+        return self && self->isAlive() && self->mayLoad(to, load, false);
+    };
+    std::unique_ptr<HtmlPage> page = params_.cache ? params_.cache->take(key) : nullptr;
+    std::string refusal = params_.cache && !page ? params_.cache->refusal(key) : std::string();
+    if (!page) {
+        CheckedHtml checked = refusal.empty() ? checkHtml(html) : CheckedHtml{};
+        if (refusal.empty()) refusal = checked.refusal;
+        if (refusal.empty()) {
+            page = HtmlPage::create({.html = std::move(checked.html),
+                                     .address = address,
+                                     .baseFolder = folder,
+                                     .fetch = params_.fetch,
+                                     .mayLoad = gate},
+                                    &refusal);
+        }
+        if (!page) {
+            if (params_.cache) params_.cache->refuse(key, refusal);
+            log::warning("WARNING : WebPopup : load - a page " + refusal + " is not shown");
+            fail(address, kWebErrorBadServerResponse,
+                 "The page is too large or nested too deeply to be shown");
+            return;
+        }
+    }
+    releasePage();
+    page->reuse(
+        address, [this] { dirty_ = true; }, std::move(gate));
+    page_ = std::move(page);
+    pageKey_ = std::move(key);
     scrollX_ = scrollY_ = 0;
     dirty_ = true;
 }

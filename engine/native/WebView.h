@@ -22,6 +22,23 @@
 
 namespace engine::native {
 
+// Pages laid out before and no longer shown, for when the same page is shown again (a banner's
+// page at each rotation): the same text at the same address (the query aside) from the same
+// folder is not parsed or laid out again, nor checked again when it was refused.
+class PageCache {
+  public:
+    static constexpr size_t kPages = 3;
+    std::unique_ptr<HtmlPage> take(const std::string& key);
+    void put(std::string key, std::unique_ptr<HtmlPage> page);
+    // Why the page was refused, when it was ("" otherwise).
+    std::string refusal(const std::string& key) const;
+    void refuse(std::string key, std::string why);
+
+  private:
+    std::vector<std::pair<std::string, std::unique_ptr<HtmlPage>>> pages_;  // the newest last
+    std::vector<std::pair<std::string, std::string>> refused_;              // the newest last
+};
+
 class WebView : public DisplayObject {
   public:
     struct Params {
@@ -33,6 +50,7 @@ class WebView : public DisplayObject {
         bool hasBackground = true;
         AddressListener listener{};
         Fetch fetch{};  // absent: remote addresses fail as with no network
+        std::shared_ptr<PageCache> cache{};
     };
     static std::shared_ptr<WebView> create(const Params& params);
     ~WebView() override;
@@ -59,12 +77,17 @@ class WebView : public DisplayObject {
     void follow(const std::string& address, bool touched);
     void loadAllowed(const std::string& address);
     void showPage(std::string html, const std::string& address);
+    // The rules and the listener, for an image or a style sheet of the page, or a redirect.
+    bool mayLoad(const std::string& address, WebLoad load, bool redirect);
+    // The page goes back to the cache.
+    void releasePage();
     void fail(const std::string& address, int code, const std::string& message);
     void render(int pixelWidth, int pixelHeight);
 
     Params params_;
     std::string localPage_;  // the local page's file, once one was shown
     std::unique_ptr<HtmlPage> page_;
+    std::string pageKey_;
     bool loading_ = false;
     uint64_t generation_ = 0;  // of the latest load: older answers are dropped
     double scrollX_ = 0, scrollY_ = 0;

@@ -63,6 +63,14 @@ class Screen {
     std::shared_ptr<engine::native::NativeLayer> layer;
 };
 
+// The text n times over, for pages built to be large or deep.
+inline std::string repeat(const std::string& s, size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 // Near a colour, allowing for blending and rounding.
 inline bool near(uint32_t p, int r, int g, int b, int slack = 12) {
     return std::abs(testimages::red(p) - r) <= slack && std::abs(testimages::green(p) - g) <= slack &&

@@ -1,6 +1,6 @@
 // Addresses: relative references resolved as browsers do, local pages as file addresses, the
 // folder check that keeps a page's files inside its folder (links and dot segments included), and
-// what may leave the game through the address opener. Also how deep a page's elements nest.
+// what may leave the game through the address opener.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/native/HtmlPage.h"
 #include "engine/native/UrlOpener.h"
 #include "engine/native/WebAddress.h"
 #include "tests/engine/display/TestImages.h"
@@ -103,24 +102,4 @@ TEST(UrlOpener, HeadlessRunsSayWhatTheyWereAskedToOpenWithoutTheQuery) {
     EXPECT_TRUE(capture.contains("openURL : https://games.test/page (recorded, not opened)"));
     EXPECT_FALSE(capture.contains("token"));
     setUrlOpener(std::move(previous));
-}
-
-TEST(HtmlPage, NestingIsCountedAsTheParserWouldBuildIt) {
-    using native::HtmlPage;
-    struct Case {
-        std::string html;
-        size_t depth;
-    };
-    std::string deep, list;
-    for (int i = 0; i < 300; ++i) deep += "<DIV class=x>", list += "<li>item<p>text<br><img src=a.png>";
-    const Case cases[] = {
-        {"<html><body><div><p>a</p><p>b</div></body></html>", 3},
-        {"<ul>" + list + "</ul>", 1},
-        {deep, 300},
-        {"<div/><div/><div/>", 3},  // not closed by the slash
-        {"<svg><path/><path/><g><path/></g></svg>", 2},
-        {"<script>if (a < b) { x = '<div><div><div>'; }</SCRIPT><!-- <div><div> --><b>x</b>", 1},
-        {"a < b and <", 0},
-    };
-    for (const Case& c : cases) EXPECT_EQ(HtmlPage::nestingDepth(c.html), c.depth) << c.html.substr(0, 60);
 }

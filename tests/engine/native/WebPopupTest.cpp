@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,12 @@
 #include "engine/native/RecordingWebPopup.h"
 #include "engine/native/WebAddress.h"
 #include "engine/storage/Files.h"
+#include "tests/engine/native/ZeroPng.h"
 
 using namespace engine;
 using native::WebPopupRequest;
 using nativetest::near;
+using nativetest::repeat;
 using nativetest::Screen;
 
 namespace {
@@ -30,27 +34,41 @@ void writeText(const std::string& path, const std::string& text) {
 }
 
 // A resource loader that serves "https://files.test/NAME" from a folder, answering when the test
-// says so (as the network would, some frames later).
+// says so (as the network would, some frames later). An address in `redirects` answers with a
+// redirect to another, followed when the request allows it, as the HTTP client does.
 struct LocalFetch {
     std::string folder;
     std::vector<std::string> asked;
-    std::deque<std::pair<std::string, native::FetchDone>> pending;
+    std::map<std::string, std::string> redirects;
+    std::deque<std::pair<native::FetchRequest, native::FetchDone>> pending;
 
     native::Fetch fetch() {
-        return [this](const std::string& url, native::FetchDone done) {
-            asked.push_back(url);
-            pending.emplace_back(url, std::move(done));
+        return [this](const native::FetchRequest& request, native::FetchDone done) {
+            asked.push_back(request.url);
+            pending.emplace_back(request, std::move(done));
         };
     }
     // Answers every request made so far.
     void answerAll() {
         while (!pending.empty()) {
-            auto [url, done] = std::move(pending.front());
+            auto [request, done] = std::move(pending.front());
             pending.pop_front();
+            std::string url = request.url;
+            for (auto it = redirects.find(url); it != redirects.end(); it = redirects.find(url)) {
+                if (request.allowRedirect && !request.allowRedirect(it->second)) {
+                    done({.ok = false,
+                          .errorCode = native::kWebErrorUnsupportedAddress,
+                          .errorMessage = "Refused"});
+                    url.clear();
+                    break;
+                }
+                url = it->second;
+            }
+            if (url.empty()) continue;
             std::string name = url.substr(url.rfind('/') + 1);
             auto bytes = files::read(folder + "/" + name);
             if (bytes)
-                done({.ok = true, .bytes = *bytes});
+                done({.ok = true, .bytes = *bytes, .url = url});
             else
                 done({.ok = false,
                       .errorCode = native::kWebErrorBadServerResponse,
@@ -96,6 +114,10 @@ class WebPopupPage : public ::testing::Test {
                      .url = "webview.html?1700000000",
                      .baseFolder = dir.path(),
                      .listener = [this](const WebPopupRequest& r) {
+                         if (r.load != native::WebLoad::page) {
+                             resources.push_back(r);
+                             return answerResource(r);
+                         }
                          heard.push_back(r);
                          return answer(r);
                      }});
@@ -108,8 +130,9 @@ class WebPopupPage : public ::testing::Test {
     LocalFetch loader;
     std::unique_ptr<native::InGameWebPopup> popup =
         native::InGameWebPopup::create({.layer = screen.layer, .fetch = loader.fetch()});
-    std::vector<WebPopupRequest> heard;
+    std::vector<WebPopupRequest> heard, resources;
     std::function<bool(const WebPopupRequest&)> answer = [](const WebPopupRequest&) { return true; };
+    std::function<bool(const WebPopupRequest&)> answerResource = answer;
 };
 
 }  // namespace
@@ -306,4 +329,246 @@ TEST_F(WebPopupPage, ADragScrollsALongPageWithoutFollowingTheLinkItStartedOn) {
     Screen::tap(20, 470);  // the last row, at the bottom of the frame
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[1].url, "https://files.test/row29");
+}
+
+TEST_F(WebPopupPage, PagesTooDeepOrTooLargeForAFrameAreRefusedWithAWarning) {
+    // Each form once hid the elements after it from the depth guard; the deepest crashed the
+    // layout. The last two take too long to lay out in a frame.
+    const std::string pages[] = {
+        "<!-->" + repeat("<div>", 1000),
+        "<!--->" + repeat("<div>", 1000),
+        "<svg><script/>" + repeat("<div>", 1000),
+        "<svg><title>" + repeat("<div>", 1000),
+        "<!-->" + repeat("<div>", 100000),
+        "<svg><title>" + repeat("<b>", 100000),
+        "<html><body style='margin:0'>" + repeat("<div>ad</div>", 10000) + "</body></html>",
+        "<p>" + repeat("Long text ", 3000) + "</p>",
+        repeat("<table><tr><td>", 9) + "x",
+        repeat("<div style='display:table-row'>", 20) + "x",
+    };
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page.substr(0, 20));
+        writeText(dir.file("hostile.html"), page);
+        std::vector<WebPopupRequest> requests;
+        log::Capture capture;
+        popup->show(
+            {.url = "hostile.html", .baseFolder = dir.path(), .listener = [&](const WebPopupRequest& r) {
+                 requests.push_back(r);
+                 return true;
+             }});
+        screen.frame();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].errorCode, native::kWebErrorBadServerResponse);
+        EXPECT_EQ(popup->view()->page(), nullptr);
+        EXPECT_EQ(capture.count("WARNING : WebPopup : load - a page "), 1u);
+    }
+}
+
+TEST_F(WebPopupPage, TheDeepestPagesAllowedLayOutAndDrawWithinTheStack) {
+    // Nested a little under the limits, in the forms the layout walks deepest (it adds a row and
+    // a table around every lone cell) or slowest (tables inside tables).
+    const std::string pages[] = {
+        repeat("<div>", 250) + "x",
+        repeat("<div style='display:table-cell'><div>", 8) + repeat("<div>", 230) + "x",
+        repeat("<table><tr><td>", 8) + "x",
+        repeat("<div style='display:inline-table'>", 4) + repeat("<div style='display:table-row'>", 4) + "x",
+        repeat("<span style='display:inline-block'>", 250) + "x",
+        repeat("<div style='float:left'>", 250) + "x",
+        repeat("<ul><li>", 125) + "x",
+        repeat("<b style='position:relative'>", 250) + "x",
+    };
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page.substr(0, 40));
+        writeText(dir.file("deep.html"), page);
+        popup->show({.url = "deep.html", .baseFolder = dir.path()});
+        ASSERT_NE(popup->view()->page(), nullptr);
+        screen.frame();
+        EXPECT_GT(popup->view()->page()->contentHeight(), 0);
+    }
+}
+
+TEST_F(WebPopupPage, AnUnchangedPageShownAgainIsNotLaidOutAgain) {
+    writeText(dir.file("banner.html"), "<body style='margin:0'><a href='#here'>here</a></body>");
+    auto showBanner = [&](const std::string& query) {
+        popup->show({.x = 0,
+                     .y = 430,
+                     .width = 320,
+                     .height = 50,
+                     .url = "banner.html?" + query,
+                     .baseFolder = dir.path(),
+                     .listener = [&](const WebPopupRequest& r) {
+                         heard.push_back(r);
+                         return true;
+                     }});
+        screen.frame();
+        return popup->view()->page();
+    };
+    const native::HtmlPage* first = showBanner("1");
+    ASSERT_NE(first, nullptr);
+    // The same page at the next rotation (another query): the page laid out before, now at its
+    // new address.
+    EXPECT_EQ(showBanner("2"), first);
+    heard.clear();
+    Screen::tap(10, 440);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(native::splitAddress(heard[0].url).query, "2");
+    // Another page is laid out anew; the first is still kept.
+    writeText(dir.file("other.html"), "<body>other</body>");
+    popup->show({.url = "other.html", .baseFolder = dir.path()});
+    EXPECT_NE(popup->view()->page(), first);
+    EXPECT_EQ(showBanner("3"), first);
+    writeText(dir.file("banner.html"), "<body>changed</body>");
+    EXPECT_NE(showBanner("4"), first);
+}
+
+TEST_F(WebPopupPage, ImagesAndStyleSheetsGoToTheListenerAndLoadOnlyWhenItAgrees) {
+    writeText(dir.file("red.css"), "body { background: #e03020 }");
+    const std::string styled =
+        "<html><head><link rel='stylesheet' href='red.css'></head><body style='margin:0'>"
+        "<img style='display:block' src='green.png'><img src='https://files.test/green.png'></body></html>";
+    for (bool agree : {false, true}) {
+        SCOPED_TRACE(agree);
+        resources.clear();
+        loader.asked.clear();
+        answerResource = [&](const WebPopupRequest&) { return agree; };
+        // Another page each time: a page shown again keeps what its listener let it load.
+        writeText(dir.file("styled.html"), std::string("<!-- ") + (agree ? "yes" : "no") + " -->" + styled);
+        popup->show(
+            {.url = "styled.html", .baseFolder = dir.path(), .listener = [&](const WebPopupRequest& r) {
+                 if (r.load != native::WebLoad::page) resources.push_back(r);
+                 return r.load == native::WebLoad::page || answerResource(r);
+             }});
+        loader.answerAll();
+        std::vector<std::pair<native::WebLoad, std::string>> asked;
+        for (const auto& r : resources) asked.emplace_back(r.load, r.url.substr(r.url.rfind('/') + 1));
+        ASSERT_EQ(asked, (std::vector<std::pair<native::WebLoad, std::string>>{
+                             {native::WebLoad::styleSheet, "red.css"},
+                             {native::WebLoad::image, "green.png"},
+                             {native::WebLoad::image, "green.png"}}));
+        EXPECT_FALSE(resources[0].touched);
+        EXPECT_EQ(loader.asked.size(), agree ? 1u : 0u);
+        auto f = screen.frame();
+        EXPECT_EQ(near(Screen::at(f, 20, 20), 32, 192, 64), agree);    // the local image
+        EXPECT_EQ(near(Screen::at(f, 300, 300), 224, 48, 32), agree);  // the style sheet
+        EXPECT_FALSE(popup->view()->page() == nullptr);
+    }
+}
+
+TEST_F(WebPopupPage, RedirectsOfAPageAskTheListenerAndThePageResolvesAgainstWhereItLanded) {
+    writeText(dir.file("landed.html"), "<body style='margin:0'><a href='next.html'>next</a></body>");
+    loader.redirects["https://files.test/start.html"] = "https://other.test/dir/landed.html";
+    loader.redirects["https://files.test/local.html"] = "file:///etc/passwd";
+    answer = [](const WebPopupRequest& r) { return r.errorCode || r.url.find("/dir/") == std::string::npos; };
+    struct Case {
+        const char* url;
+        bool allowed;
+        const char* landed;
+    };
+    const Case cases[] = {
+        {"https://files.test/start.html", false, ""},
+        {"https://files.test/start.html", true, "https://other.test/dir/landed.html"},
+        {"https://files.test/local.html", true, ""},  // not even asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        heard.clear();
+        answer = [&](const WebPopupRequest& r) { return !r.redirect || c.allowed; };
+        popup->show({.url = c.url, .listener = [&](const WebPopupRequest& r) {
+                         heard.push_back(r);
+                         return answer(r);
+                     }});
+        log::Capture capture;
+        loader.answerAll();
+        if (*c.landed) {
+            ASSERT_EQ(heard.size(), 2u);
+            EXPECT_TRUE(heard[1].redirect);
+            EXPECT_EQ(heard[1].url, c.landed);
+            ASSERT_NE(popup->view()->page(), nullptr);
+            EXPECT_EQ(popup->view()->page()->address(), c.landed);
+            Screen::tap(10, 10);
+            EXPECT_EQ(heard.back().url, "https://other.test/dir/next.html");
+        } else {
+            EXPECT_EQ(popup->view()->page(), nullptr);
+            EXPECT_EQ(heard.back().errorCode, native::kWebErrorUnsupportedAddress);
+            EXPECT_EQ(heard.size(), c.allowed ? 2u : 3u);
+            if (c.allowed) {
+                EXPECT_EQ(capture.count("WARNING : WebPopup : load - refused a \"file:\" address"), 1u);
+            }
+        }
+    }
+}
+
+TEST_F(WebPopupPage, APageFromTheNetworkLoadsNothingFromTheDisk) {
+    const std::string folder = native::fileAddressOf(std::filesystem::weakly_canonical(dir.path()).string());
+    writeText(dir.file("red.css"), "body { background: #e03020 }");
+    writeText(dir.file("remote.html"), "<html><head><link rel='stylesheet' href='" + folder +
+                                           "/red.css'></head><body style='margin:0'>"
+                                           "<img style='display:block' src='" +
+                                           folder + "/green.png'></body></html>");
+    // Shown from the pop-up's own folder, as an ad page's link would be.
+    popup->show({.url = "https://files.test/remote.html",
+                 .baseFolder = dir.path(),
+                 .listener = [&](const WebPopupRequest& r) {
+                     heard.push_back(r);
+                     return true;
+                 }});
+    loader.answerAll();
+    ASSERT_NE(popup->view()->page(), nullptr);
+    auto f = screen.frame();
+    EXPECT_TRUE(near(Screen::at(f, 20, 20), 255, 255, 255));
+    EXPECT_TRUE(near(Screen::at(f, 300, 300), 255, 255, 255));
+    EXPECT_EQ(heard.size(), 1u);  // nothing more was even asked for
+}
+
+TEST_F(WebPopupPage, ANulInAPageCutsNothingAfterIt) {
+    writeText(dir.file("nul.html"),
+              "<body style='margin:0'><div style='height:100px;background:#e03020'>Bad" +
+                  std::string(1, '\0') +
+                  "name</div><div style='height:100px;background:#2040e0'></div></body>");
+    popup->show({.url = "nul.html", .baseFolder = dir.path()});
+    auto f = screen.frame();
+    EXPECT_TRUE(near(Screen::at(f, 300, 50), 224, 48, 32));
+    EXPECT_TRUE(near(Screen::at(f, 300, 150), 32, 64, 224));
+}
+
+TEST_F(WebPopupPage, ImagesAreSizedByTheirHeaderBeforeDecodingAndAPageKeepsToItsPixelBudget) {
+    testimages::writeBytes(dir.file("huge.png"), zeropng::png(8192, 8192, 0));
+    writeText(dir.file("huge.html"), "<body><img src='huge.png'></body>");
+    log::Capture capture;
+    auto start = std::chrono::steady_clock::now();
+    popup->show({.url = "huge.html", .baseFolder = dir.path()});
+    screen.frame();
+    // Decoding it would inflate 64 MiB; its header takes no time.
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 150);
+    EXPECT_TRUE(capture.contains("WARNING : WebPopup : image - an image of 8192 x 8192 pixels is not shown"));
+
+    // Three images of 5.5 MiB each, decoded: the third would pass the page's budget.
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        testimages::writeBytes(dir.file(name), zeropng::png(1200, 1200));
+    writeText(dir.file("three.html"),
+              "<body style='margin:0;background:#ffffff'><img style='display:block;width:100px;height:100px' "
+              "src='a.png'>"
+              "<img style='display:block;width:100px;height:100px' src='b.png'>"
+              "<img style='display:block;width:100px;height:100px' src='c.png'></body>");
+    log::Capture budget;
+    popup->show({.url = "three.html", .baseFolder = dir.path(), .hasBackground = true});
+    auto f = screen.frame();
+    EXPECT_TRUE(budget.contains("WARNING : WebPopup : image - the page's images need more than 16 MiB"));
+    EXPECT_EQ(budget.count("WARNING : WebPopup : image"), 1u);
+    EXPECT_TRUE(near(Screen::at(f, 50, 150), 0, 0, 0));
+    EXPECT_TRUE(near(Screen::at(f, 50, 250), 255, 255, 255));
+}
+
+TEST_F(WebPopupPage, TextSizesAreKeptWithinReason) {
+    writeText(dir.file("huge.html"),
+              "<body style='margin:0'><p style='font-size:100000px;margin:0'>Huge</p>"
+              "<p style='font-size:-5px'>Small</p><p style='font-size:1e9px'>x</p></body>");
+    popup->show({.url = "huge.html", .baseFolder = dir.path()});
+    screen.frame();
+    ASSERT_NE(popup->view()->page(), nullptr);
+    // At most about a screen's height a line.
+    EXPECT_LT(popup->view()->page()->contentHeight(), 3 * 600);
+    EXPECT_GT(popup->view()->page()->contentHeight(), 600);
+    popup->cancel();
 }

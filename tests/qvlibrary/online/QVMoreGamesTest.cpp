@@ -10,6 +10,7 @@
 #include "engine/native/InGameWebPopup.h"
 #include "engine/native/NativeLayer.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/storage/Files.h"
 #include "qvlibrary/QVConfigRegistry.h"
 #include "qvlibrary/QVScreenDimensions.h"
 #include "tests/engine/display/TestImages.h"
@@ -183,6 +184,48 @@ TEST_F(QVMoreGames, ThePageDrawsUnderTheTitleBar) {
     EXPECT_NEAR(testimages::blue(bar), 45, 6);
     EXPECT_NEAR(testimages::red(page), 0x30, 6);
     EXPECT_NEAR(testimages::blue(page), 0xf0, 6);
+
+    MG::close();
+    layer.reset();
+    world.root(stage);
+    engine::native::setWebPopup(nullptr);
+}
+
+// Over real HTTP: the page after its redirects, and its images, pass the page's listener; a
+// redirect to the store opens the store and closes the page before anything is asked of it.
+TEST_F(QVMoreGames, RedirectsAndImagesOfThePagePassItsListener) {
+    testimages::TempDir dir;
+    ASSERT_TRUE(testimages::writePng(dir.file("icon.png"), 8, 8, 0xff20c040));
+    server->on("GET", "/games", {.redirectTo = server->url("/landed")});
+    server->on("GET", "/landed",
+               {.body = "<html><body style='margin:0'><img style='display:block' src='icon.png'>"
+                        "<a href='next.html'>next</a></body></html>",
+                .contentType = "text/html"});
+    server->on("GET", "/icon.png",
+               {.body = *engine::files::read(dir.file("icon.png")), .contentType = "image/png"});
+    server->on("GET", "/away", {.redirectTo = std::string(kStore) + "id9"});
+    auto backend = openWindow();
+    ASSERT_NE(backend, nullptr);
+    auto layer = engine::native::NativeLayer::create(backend->stageRef());
+    auto owned = engine::native::InGameWebPopup::create({.layer = layer, .fetch = engine::httpFetch()});
+    auto* inGame = owned.get();
+    engine::native::setWebPopup(std::move(owned));
+
+    MG::open(server->url("/games"));
+    ASSERT_TRUE(waitForNetwork());
+    ASSERT_NE(inGame->view(), nullptr);
+    ASSERT_NE(inGame->view()->page(), nullptr);
+    EXPECT_EQ(inGame->view()->page()->address(), server->url("/landed"));
+    std::vector<std::string> paths;
+    for (const auto& r : server->requests()) paths.push_back(r.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/games", "/landed", "/icon.png"}));
+
+    server->clearRequests();
+    MG::open(server->url("/away"));
+    ASSERT_TRUE(waitForNetwork());
+    EXPECT_EQ(browser->opened(), std::vector<std::string>{std::string(kStore) + "id9"});
+    EXPECT_FALSE(MG::isOpen());
+    EXPECT_EQ(server->requestCount(), 1u);
 
     MG::close();
     layer.reset();
