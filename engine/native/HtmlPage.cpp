@@ -238,7 +238,10 @@ void HtmlPage::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, 
 }
 
 int HtmlPage::pt_to_px(int pt) const {
-    return int(std::round(pt * 96.0 / 72.0));
+    // Lengths in points, centimetres or inches arrive here as points: a page's own numbers, kept
+    // within what the layout's whole pixels can hold.
+    constexpr double kMaxPx = 1 << 24;
+    return int(std::clamp(std::round(pt * 96.0 / 72.0), -kMaxPx, kMaxPx));
 }
 
 void HtmlPage::transform_text(litehtml::tstring& text, litehtml::text_transform tt) {

@@ -563,7 +563,10 @@ TEST_F(WebPopupPage, ImagesAreSizedByTheirHeaderBeforeDecodingAndAPageKeepsToIts
 TEST_F(WebPopupPage, TextSizesAreKeptWithinReason) {
     writeText(dir.file("huge.html"),
               "<body style='margin:0'><p style='font-size:100000px;margin:0'>Huge</p>"
-              "<p style='font-size:-5px'>Small</p><p style='font-size:1e9px'>x</p></body>");
+              "<p style='font-size:-5px'>Small</p><p style='font-size:1e9px'>x</p>"
+              // Lengths in points, centimetres and inches that no int of pixels holds.
+              "<p style='font-size:100000000cm'>cm</p><p style='font-size:3000000000pt'>pt</p>"
+              "<p style='font-size:-3000000000in'>in</p></body>");
     popup->show({.url = "huge.html", .baseFolder = dir.path()});
     screen.frame();
     ASSERT_NE(popup->view()->page(), nullptr);
