@@ -58,6 +58,7 @@ void Backend::render(Stage& stage) {
     // Textures made by objects belong to the attached renderer; draw with this one.
     display().attachRenderer(renderer_);
     display().setScaling(scaling_);
+    draw_->setTarget(drawingSurface());
     draw_->draw(stage, scaling_);
 }
 

@@ -116,6 +116,8 @@ class Backend {
     void attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight);
     // Draws the stage into the renderer's current target (no present).
     void render(Stage& stage);
+    // The surface the software renderer draws onto, when there is one.
+    virtual SDL_Surface* drawingSurface() { return nullptr; }
     void release();  // detaches and destroys the renderer
 
     SDL_Renderer* renderer_ = nullptr;

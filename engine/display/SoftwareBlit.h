@@ -1,0 +1,48 @@
+#pragma once
+// Scaled and tinted blending straight onto a 32-bit ARGB surface, with the pixels SDL's software
+// renderer gives for the same draw: its linear scaling (16.16 steps, 7-bit weights, the vertical
+// sum kept whole until the horizontal one) and its blending (the plain blitter's and the
+// modulating one's arithmetic). The renderer itself scales a blended picture into a surface of its
+// own first and blends that in a second pass, and modulates through a blitter several times slower
+// than the plain one; here each pixel is read, scaled and blended once, and what is wholly
+// transparent is skipped and what is wholly opaque is put without blending.
+
+#include <cstdint>
+#include <vector>
+
+#include <SDL.h>
+
+namespace engine::softblit {
+
+// A rectangle of ARGB pixels: `data` is its first pixel, `pitch` the bytes from one row to the next.
+struct Pixels {
+    const uint32_t* data = nullptr;
+    int pitch = 0;
+    int w = 0, h = 0;
+};
+
+struct Target {
+    uint32_t* data = nullptr;
+    int pitch = 0;
+};
+
+// Columns' sampling, kept by the caller so that a draw allocates nothing.
+struct Scratch {
+    std::vector<int> index, weight;
+};
+
+// Whether stretchBlend can draw a picture of this source size (the renderer's scaling reads two
+// pixels across in each direction).
+inline bool canStretch(int srcW, int srcH) {
+    return srcW >= 2 && srcH >= 2 && srcW <= 65535 && srcH <= 65535;
+}
+
+// Draws `src` scaled to the rectangle `dest` (target pixels, which may reach past `clip`), only
+// within `clip`, blended and modulated by `mod` (colour and alpha; white leaves it plain).
+void stretchBlend(const Pixels& src, const Target& target, const SDL_Rect& dest, const SDL_Rect& clip,
+                  SDL_Color mod, Scratch& scratch);
+
+// Blends `src` pixel for pixel with its corner at (x, y), only within `clip`, modulated by `mod`.
+void blend(const Pixels& src, const Target& target, int x, int y, const SDL_Rect& clip, SDL_Color mod);
+
+}  // namespace engine::softblit

@@ -1,0 +1,122 @@
+// Scaled and tinted blending straight onto the surface gives SDL's own pixels: the same picture
+// drawn through the software renderer (which scales into a surface of its own and blends that)
+// beside it must match pixel for pixel, for pictures grown, shrunk and barely off their size,
+// plain, tinted and faded, and for rectangles reaching past the clip.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/display/SoftwareBlit.h"
+
+namespace {
+
+using engine::softblit::Pixels;
+using engine::softblit::Scratch;
+using engine::softblit::Target;
+
+struct Surface {
+    explicit Surface(int w, int h)
+        : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {}
+    ~Surface() { SDL_FreeSurface(s); }
+    uint32_t& at(int x, int y) {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x];
+    }
+    SDL_Surface* s;
+};
+
+// A sheet with a soft-edged disc in the middle of a frame (transparent corners, an opaque inside,
+// a rim between) and noise in the frame's neighbours, which no draw of the frame may reach.
+struct Sheet {
+    Sheet(int fw, int fh) : surface(fw + 8, fh + 8), frame{4, 4, fw, fh} {
+        uint32_t seed = 12345;
+        auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+        for (int y = 0; y < surface.s->h; ++y)
+            for (int x = 0; x < surface.s->w; ++x) {
+                const double dx = (x - 4 - fw / 2.0) / (fw / 2.0), dy = (y - 4 - fh / 2.0) / (fh / 2.0);
+                const double d = dx * dx + dy * dy;
+                const uint32_t a = d < 0.6 ? 255 : d < 1 ? uint32_t((1 - d) / 0.4 * 255) : 0;
+                const bool inside = x >= 4 && y >= 4 && x < 4 + fw && y < 4 + fh;
+                surface.at(x, y) = inside ? (a << 24) | (next() & 0xffffff) : next();
+            }
+    }
+    Pixels pixels() { return {&surface.at(frame.x, frame.y), surface.s->pitch, frame.w, frame.h}; }
+    Surface surface;
+    SDL_Rect frame;
+};
+
+uint32_t background(int x, int y) {
+    return 0xff000000u | uint32_t(x * 37 % 256) << 16 | uint32_t(y * 53 % 256) << 8 |
+           uint32_t((x ^ y) & 0xff);
+}
+
+}  // namespace
+
+TEST(SoftwareBlit, ScaledBlendingMatchesTheSoftwareRenderer) {
+    struct Case {
+        int fw, fh;     // the frame in the sheet
+        SDL_Rect dest;  // where it is drawn
+        SDL_Color mod;  // its tint and alpha
+        const char* what;
+    };
+    const Case cases[] = {
+        {74, 74, {10, 12, 81, 77}, {255, 255, 255, 255}, "a block breathing out"},
+        {74, 74, {30, 20, 70, 72}, {255, 255, 255, 255}, "shrunk"},
+        {222, 140, {5, 3, 223, 141}, {255, 255, 255, 255}, "a pixel off its size"},
+        {40, 30, {40, 40, 90, 20}, {200, 120, 40, 255}, "tinted, wider and flatter"},
+        {40, 30, {40, 40, 57, 61}, {255, 255, 255, 130}, "faded"},
+        {40, 30, {-20, -9, 77, 70}, {90, 255, 255, 200}, "past the surface's corner"},
+        {3, 2, {50, 50, 40, 33}, {255, 255, 255, 255}, "grown from a few pixels"},
+    };
+    for (const Case& c : cases) {
+        Sheet sheet(c.fw, c.fh);
+        Surface ours(260, 180), theirs(260, 180);
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 260; ++x) ours.at(x, y) = theirs.at(x, y) = background(x, y);
+
+        Scratch scratch;
+        engine::softblit::stretchBlend(sheet.pixels(), Target{&ours.at(0, 0), ours.s->pitch}, c.dest,
+                                       SDL_Rect{0, 0, 260, 180}, c.mod, scratch);
+
+        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(theirs.s);
+        ASSERT_NE(renderer, nullptr);
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, sheet.surface.s);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(texture, c.mod.r, c.mod.g, c.mod.b);
+        SDL_SetTextureAlphaMod(texture, c.mod.a);
+        SDL_RenderCopy(renderer, texture, &sheet.frame, &c.dest);
+        SDL_RenderFlush(renderer);
+
+        int differ = 0;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 260; ++x)
+                differ += (ours.at(x, y) & 0xffffff) != (theirs.at(x, y) & 0xffffff);
+        EXPECT_EQ(differ, 0) << c.what;
+        SDL_DestroyTexture(texture);
+        SDL_DestroyRenderer(renderer);
+    }
+}
+
+TEST(SoftwareBlit, DrawsOnlyWithinTheClip) {
+    Sheet sheet(20, 20);
+    Surface s(100, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) s.at(x, y) = 0xff102030;
+    Scratch scratch;
+    const SDL_Rect clip{30, 30, 20, 20};
+    engine::softblit::stretchBlend(sheet.pixels(), Target{&s.at(0, 0), s.s->pitch}, SDL_Rect{10, 10, 60, 60},
+                                   clip, SDL_Color{255, 255, 255, 255}, scratch);
+    engine::softblit::blend(sheet.pixels(), Target{&s.at(0, 0), s.s->pitch}, 35, 35, clip,
+                            SDL_Color{255, 255, 255, 255});
+    int outside = 0, inside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const bool in = x >= 30 && y >= 30 && x < 50 && y < 50;
+            (in ? inside : outside) += s.at(x, y) != 0xff102030;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 300);  // the disc's middle covers the clip
+}
