@@ -87,6 +87,8 @@ class Backend {
     Stage& stage() { return *stage_; }
     const std::shared_ptr<Stage>& stageRef() const { return stage_; }
     const ContentScaling& scaling() const { return scaling_; }
+    // The context that draws the stage (for recording what it draws).
+    DrawContext& drawContext() { return *draw_; }
 
     // Clears to the letterbox colour, draws the stage and shows the frame.
     virtual void drawFrame(Stage& stage) = 0;

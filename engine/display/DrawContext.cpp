@@ -65,7 +65,6 @@ void DrawContext::draw(DisplayObject& root, const ContentScaling& scaling) {
         if (old) scaledBytes_ -= k.second.bytes;
         return old;
     });
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     const Uint32 format = target_ && target_->format ? target_->format->format : 0;
     direct_ = software_ && target_ && !SDL_MUSTLOCK(target_) && target_->w == outputW_ &&
               target_->h == outputH_ && SDL_GetRenderTarget(renderer_) == nullptr &&
@@ -245,6 +244,9 @@ void DrawContext::putFill(const SDL_Rect& r, SDL_Color c) {
         return;
     }
     note(DrawCall::Kind::fill, nullptr, {0, 0, 0, 0}, r, c);
+    // An opaque colour blended gives that colour: filled plainly, the software renderer skips
+    // its blending arithmetic.
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRect(renderer_, &r);
 }
