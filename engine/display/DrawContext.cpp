@@ -77,7 +77,6 @@ void DrawContext::draw(DisplayObject& root, const ContentScaling& scaling) {
 uint64_t DrawContext::fingerprint(DisplayObject& root, const ContentScaling& scaling) {
     pass_ = Pass::fingerprint;
     hash_ = 1469598103934665603ull;
-    mix(uint64_t(outputW_) << 32 | uint32_t(outputH_));
     if (begin(scaling)) {
         mix(uint64_t(outputW_) << 32 | uint32_t(outputH_));
         Affine parent = scaling.contentToWindowTransform();
