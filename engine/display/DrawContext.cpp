@@ -65,6 +65,11 @@ void DrawContext::draw(DisplayObject& root, const ContentScaling& scaling) {
         if (old) scaledBytes_ -= k.second.bytes;
         return old;
     });
+    std::erase_if(across_, [&](const auto& k) {
+        const bool old = k.second.usedInFrame + kKeptFrames < frame_;
+        if (old) acrossBytes_ -= k.second.rows.bytes();
+        return old;
+    });
     const Uint32 format = target_ && target_->format ? target_->format->format : 0;
     direct_ = software_ && target_ && !SDL_MUSTLOCK(target_) && target_->w == outputW_ &&
               target_->h == outputH_ && SDL_GetRenderTarget(renderer_) == nullptr &&
@@ -196,7 +201,7 @@ void DrawContext::drawTextureOf(const Affine& m, SDL_Texture* texture, TextureDa
             const bool scaled = dst.w != src.w || dst.h != src.h;
             // The software renderer scales a blended picture into a surface of its own on every
             // draw, then blends that in a second pass: here both happen in one.
-            if (scaled && !(opaque && c.a == 255) && stretchOntoTarget(texture, src, dst, c)) return;
+            if (scaled && !(opaque && c.a == 255) && stretchOntoTarget(*image, texture, src, dst, c)) return;
             if (scaled && opaque) {
                 // The software renderer fills the rectangle's whole pixels, and scales the picture
                 // anew on every draw: a picture drawn at one size frame after frame is scaled once.
@@ -319,8 +324,8 @@ size_t DrawContext::ScaledKeyHash::operator()(const ScaledKey& k) const {
     return size_t(h ^ (h >> 29));
 }
 
-bool DrawContext::stretchOntoTarget(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst,
-                                    SDL_Color c) {
+bool DrawContext::stretchOntoTarget(TextureData& image, SDL_Texture* texture, const SDL_Rect& src,
+                                    const SDL_Rect& dst, SDL_Color c) {
     if (!direct_ || !softblit::canStretch(src.w, src.h)) return false;
     void* pixels = nullptr;
     int pitch = 0;
@@ -330,12 +335,47 @@ bool DrawContext::stretchOntoTarget(SDL_Texture* texture, const SDL_Rect& src, c
     note(DrawCall::Kind::blend, texture, src, dst, c);
     SDL_Rect clip = clip_;
     const SDL_Rect whole{0, 0, target_->w, target_->h};
-    if (SDL_IntersectRect(&clip, &whole, &clip))
-        softblit::stretchBlend({static_cast<const uint32_t*>(pixels), pitch, src.w, src.h},
-                               {static_cast<uint32_t*>(target_->pixels), target_->pitch}, dst, clip, c,
-                               scratch_);
+    const softblit::Pixels from{static_cast<const uint32_t*>(pixels), pitch, src.w, src.h};
+    const softblit::Target onto{static_cast<uint32_t*>(target_->pixels), target_->pitch};
+    if (SDL_IntersectRect(&clip, &whole, &clip)) {
+        if (const softblit::Rows* rows = scaledAcross(image, from, src, dst.w))
+            softblit::stretchBlend(*rows, onto, dst, clip, c);
+        else
+            softblit::stretchBlend(from, onto, dst, clip, c, scratch_);
+    }
     SDL_UnlockTexture(texture);
     return true;
+}
+
+const softblit::Rows* DrawContext::scaledAcross(TextureData& image, const softblit::Pixels& pixels,
+                                                const SDL_Rect& src, int w) {
+    // Breathing pieces pass through a few widths again and again, each at many heights.
+    constexpr size_t kBudget = size_t(48) << 20, kLargest = size_t(2) << 20;
+    const ScaledKey key{image.id(), src, w, 0};
+    if (auto found = across_.find(key); found != across_.end()) {
+        found->second.usedInFrame = frame_;
+        return &found->second.rows;
+    }
+    const size_t bytes = size_t(w) * size_t(src.h) * sizeof(uint64_t);
+    if (bytes > kLargest) return nullptr;
+    if (acrossBytes_ + bytes > kBudget) {
+        std::vector<std::pair<uint64_t, ScaledKey>> byAge;
+        for (const auto& [k, a] : across_)
+            if (a.usedInFrame != frame_) byAge.emplace_back(a.usedInFrame, k);
+        std::sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [used, k] : byAge) {
+            if (acrossBytes_ + bytes <= kBudget) break;
+            auto it = across_.find(k);
+            acrossBytes_ -= it->second.rows.bytes();
+            across_.erase(it);
+        }
+        if (acrossBytes_ + bytes > kBudget) return nullptr;
+    }
+    Across& made = across_[key];
+    softblit::scaleAcross(pixels, w, made.rows, scratch_);
+    made.usedInFrame = frame_;
+    acrossBytes_ += made.rows.bytes();
+    return &made.rows;
 }
 
 const DrawContext::ScaledCopy* DrawContext::scaledCopy(TextureData& image, SDL_Texture* texture,

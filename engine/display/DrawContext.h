@@ -104,8 +104,12 @@ class DrawContext {
     bool makeScaledCopy(ScaledCopy& copy, const ScaledKey& key, SDL_Texture* texture);
     // Scales and blends the texture's source rectangle onto the target surface itself; false when
     // its pixels or the target cannot be reached.
-    bool stretchOntoTarget(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& dest,
-                           SDL_Color color);
+    bool stretchOntoTarget(TextureData& image, SDL_Texture* texture, const SDL_Rect& source,
+                           const SDL_Rect& dest, SDL_Color color);
+    // The image's source rectangle scaled across to w, kept while that width comes again; null when
+    // it does not fit the budget.
+    const softblit::Rows* scaledAcross(TextureData& image, const softblit::Pixels& pixels,
+                                       const SDL_Rect& source, int w);
     // Drops scaled pictures, least recently drawn first, until the kept ones fit the budget;
     // those drawn in this frame stay.
     void trimScaledCopies(size_t budget);
@@ -179,6 +183,12 @@ class DrawContext {
     int uploadW_ = 0, uploadH_ = 0;
     std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> scaledCopies_;
     size_t scaledBytes_ = 0;
+    struct Across {
+        softblit::Rows rows;
+        uint64_t usedInFrame = 0;
+    };
+    std::unordered_map<ScaledKey, Across, ScaledKeyHash> across_;  // keyed with h = 0
+    size_t acrossBytes_ = 0;
     SDL_Vertex quad_[4];
 };
 

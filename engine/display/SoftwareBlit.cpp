@@ -58,8 +58,8 @@ inline uint32_t interpolate(const uint32_t* top, const uint32_t* bottom, __m128i
     const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), upper),
                                     _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), lower));
     const __m128i pairs = _mm_unpacklo_epi16(v, _mm_unpackhi_epi64(v, v));
-    const short w1 = short(weight), w0 = short(128 - weight);
-    __m128i sum = _mm_madd_epi16(pairs, _mm_set_epi16(w1, w0, w1, w0, w1, w0, w1, w0));
+    // (128 - weight, weight) in every pair of lanes.
+    __m128i sum = _mm_madd_epi16(pairs, _mm_set1_epi32(int(uint32_t(128 - weight) | uint32_t(weight) << 16)));
     sum = _mm_srli_epi32(sum, 14);
     sum = _mm_packs_epi32(sum, sum);
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
@@ -88,6 +88,33 @@ inline uint32_t blendModulated(uint32_t s, uint32_t d, const uint32_t m[4]) {
     return da << 24 | dr << 16 | dg << 8 | db;
 }
 
+// blendPlain for four pixels at once, each taken as it is where opaque and left where clear.
+inline __m128i blendPlain4(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    // Each pixel's alpha in its four lanes, and 255 in place of the alpha lane's own weight.
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    auto weights = [&](__m128i px) {
+        __m128i a = _mm_shufflelo_epi16(px, 0xff);
+        a = _mm_shufflehi_epi16(a, 0xff);
+        return a;
+    };
+    auto half = [&](__m128i s16, __m128i d16) {
+        const __m128i a = weights(s16);
+        const __m128i na = _mm_sub_epi16(_mm_set1_epi16(255), a);
+        const __m128i sw =
+            _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(alphaLane, _mm_set1_epi16(255)), a), alphaLane);
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, sw), 8),
+                             _mm_srli_epi16(_mm_mullo_epi16(d16, na), 8));
+    };
+    const __m128i blended = _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                             half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+    const __m128i alphas = _mm_srli_epi32(s, 24);
+    const __m128i opaque = _mm_cmpeq_epi32(alphas, _mm_set1_epi32(255));
+    const __m128i clear = _mm_cmpeq_epi32(alphas, zero);
+    const __m128i mixed = _mm_andnot_si128(_mm_or_si128(opaque, clear), blended);
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(opaque, s), _mm_and_si128(clear, d)), mixed);
+}
+
 inline bool plain(SDL_Color c) {
     return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
 }
@@ -106,16 +133,22 @@ inline void put(uint32_t s, uint32_t& d, const uint32_t m[4]) {
     }
 }
 
+// Where the rows of a picture h rows high fall at `y` of m: the row above, and the weight of the
+// row below (0 where the renderer reads one row twice, past the pairs).
+inline void rowsAt(const Axis& rows, int y, int m, int h, int& index, int& weight, bool& padded) {
+    sample(rows, y, m, h, index, weight);
+    padded = y < rows.before || y >= m - rows.after;
+    if (padded) index = y < rows.before ? 0 : h - 1, weight = 0;
+}
+
 template <bool Plain>
 void stretchRows(const Pixels& src, const Target& target, const SDL_Rect& dest, int x0, int x1, int y0,
                  int y1, const uint32_t m[4], const Scratch& scratch) {
     const Axis rows = axis(src.h, dest.h);
     for (int y = y0; y < y1; ++y) {
         int index = 0, weight = 0;
-        sample(rows, y, dest.h, src.h, index, weight);
-        // Outside the pairs the renderer reads one row twice.
-        const bool padded = y < rows.before || y >= dest.h - rows.after;
-        if (padded) index = y < rows.before ? 0 : src.h - 1, weight = 0;
+        bool padded = false;
+        rowsAt(rows, y, dest.h, src.h, index, weight, padded);
         const auto* top = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src.data) +
                                                             int64_t(index) * src.pitch);
         const auto* bottom =
@@ -142,7 +175,105 @@ void stretchRows(const Pixels& src, const Target& target, const SDL_Rect& dest, 
     }
 }
 
+template <bool Plain>
+void blendRows(const Rows& rows, const Target& target, const SDL_Rect& dest, int x0, int x1, int y0, int y1,
+               const uint32_t m[4]) {
+    const Axis axisDown = axis(rows.h, dest.h);
+    const __m128i zero = _mm_setzero_si128();
+    for (int y = y0; y < y1; ++y) {
+        int index = 0, weight = 0;
+        bool padded = false;
+        rowsAt(axisDown, y, dest.h, rows.h, index, weight, padded);
+        const uint32_t* top = rows.data.data() + size_t(index) * size_t(rows.w);
+        const uint32_t* bottom = padded ? top : top + rows.w;
+        const __m128i upper = _mm_set1_epi16(short(128 - weight)), lower = _mm_set1_epi16(short(weight));
+        auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.data) +
+                                                int64_t(dest.y + y) * target.pitch) +
+                    dest.x;
+        // Four pixels at a time: each channel of the row above and the row below, weighed and cut
+        // down as the renderer cuts its sum (the rows were rounded, so the two mostly agree).
+        auto down = [&](__m128i t, __m128i b) {
+            const __m128i lo =
+                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), upper),
+                                             _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), lower)),
+                               7);
+            const __m128i hi =
+                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), upper),
+                                             _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), lower)),
+                               7);
+            return _mm_packus_epi16(lo, hi);
+        };
+        int x = x0;
+        for (; x + 3 < x1; x += 4) {
+            const __m128i four = down(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x)));
+            const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(four, _mm_set1_epi8(char(-1)))) & 0x8888;
+            const int clear = _mm_movemask_epi8(_mm_cmpeq_epi8(four, zero)) & 0x8888;
+            if (clear == 0x8888) continue;
+            if (Plain && opaque == 0x8888) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), four);
+                continue;
+            }
+            if constexpr (Plain) {
+                __m128i* at = reinterpret_cast<__m128i*>(out + x);
+                _mm_storeu_si128(at, blendPlain4(four, _mm_loadu_si128(at)));
+            } else {
+                alignas(16) uint32_t p[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(p), four);
+                for (int k = 0; k < 4; ++k) put<Plain>(p[k], out[x + k], m);
+            }
+        }
+        for (; x < x1; ++x) {
+            const __m128i one = down(_mm_cvtsi32_si128(int(top[x])), _mm_cvtsi32_si128(int(bottom[x])));
+            put<Plain>(uint32_t(_mm_cvtsi128_si32(one)), out[x], m);
+        }
+    }
+}
+
 }  // namespace
+
+void scaleAcross(const Pixels& src, int w, Rows& out, Scratch& scratch) {
+    out.w = w, out.h = src.h;
+    out.data.resize(size_t(w) * size_t(src.h));
+    if (!canStretch(src.w, src.h) || w <= 0) return;
+    const Axis columns = axis(src.w, w);
+    scratch.index.resize(size_t(w));
+    scratch.weight.resize(size_t(w));
+    for (int x = 0; x < w; ++x)
+        sample(columns, x, w, src.w, scratch.index[size_t(x)], scratch.weight[size_t(x)]);
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(64);
+    for (int y = 0; y < src.h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src.data) +
+                                                            int64_t(y) * src.pitch);
+        uint32_t* to = out.data.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) {
+            const int i = scratch.index[size_t(x)], weight = scratch.weight[size_t(x)];
+            // Both pixels' channels, each times its weight, the halves added and rounded.
+            const __m128i pair =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i)), zero);
+            const __m128i weights =
+                _mm_set_epi16(short(weight), short(weight), short(weight), short(weight), short(128 - weight),
+                              short(128 - weight), short(128 - weight), short(128 - weight));
+            const __m128i products = _mm_mullo_epi16(pair, weights);
+            const __m128i sum = _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(products, _mm_unpackhi_epi64(products, products)), half), 7);
+            to[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+        }
+    }
+}
+
+void stretchBlend(const Rows& rows, const Target& target, const SDL_Rect& dest, const SDL_Rect& clip,
+                  SDL_Color mod) {
+    if (rows.w != dest.w || rows.h < 2 || dest.h <= 0 || mod.a == 0) return;
+    const int x0 = std::max(0, clip.x - dest.x), x1 = std::min(dest.w, clip.x + clip.w - dest.x);
+    const int y0 = std::max(0, clip.y - dest.y), y1 = std::min(dest.h, clip.y + clip.h - dest.y);
+    if (x0 >= x1 || y0 >= y1) return;
+    const uint32_t m[4] = {mod.r, mod.g, mod.b, mod.a};
+    if (plain(mod))
+        blendRows<true>(rows, target, dest, x0, x1, y0, y1, m);
+    else
+        blendRows<false>(rows, target, dest, x0, x1, y0, y1, m);
+}
 
 void stretchBlend(const Pixels& src, const Target& target, const SDL_Rect& dest, const SDL_Rect& clip,
                   SDL_Color mod, Scratch& scratch) {
@@ -175,9 +306,15 @@ void blend(const Pixels& src, const Target& target, int x, int y, const SDL_Rect
         auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.data) +
                                                 int64_t(y + row) * target.pitch) +
                     x;
-        if (isPlain)
-            for (int col = x0; col < x1; ++col) put<true>(in[col], out[col], m);
-        else
+        if (isPlain) {
+            int col = x0;
+            for (; col + 3 < x1; col += 4) {
+                __m128i* at = reinterpret_cast<__m128i*>(out + col);
+                _mm_storeu_si128(at, blendPlain4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + col)),
+                                                 _mm_loadu_si128(at)));
+            }
+            for (; col < x1; ++col) put<true>(in[col], out[col], m);
+        } else
             for (int col = x0; col < x1; ++col) put<false>(in[col], out[col], m);
     }
 }

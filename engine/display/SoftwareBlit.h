@@ -42,6 +42,22 @@ inline bool canStretch(int srcW, int srcH) {
 void stretchBlend(const Pixels& src, const Target& target, const SDL_Rect& dest, const SDL_Rect& clip,
                   SDL_Color mod, Scratch& scratch);
 
+// A picture scaled across only: each source row's samples at one width, as 32-bit ARGB pixels.
+// Scaling down afterwards, at any height, gives stretchBlend's pixels to within one step of each
+// channel (the renderer keeps the sum across whole until the sum down; these are rounded between).
+struct Rows {
+    std::vector<uint32_t> data;
+    int w = 0, h = 0;
+    size_t bytes() const { return data.size() * sizeof(uint32_t); }
+};
+
+// Scales each row of `src` across to `w` samples.
+void scaleAcross(const Pixels& src, int w, Rows& out, Scratch& scratch);
+
+// stretchBlend of a picture already scaled across to dest.w.
+void stretchBlend(const Rows& rows, const Target& target, const SDL_Rect& dest, const SDL_Rect& clip,
+                  SDL_Color mod);
+
 // Blends `src` pixel for pixel with its corner at (x, y), only within `clip`, modulated by `mod`.
 void blend(const Pixels& src, const Target& target, int x, int y, const SDL_Rect& clip, SDL_Color mod);
 

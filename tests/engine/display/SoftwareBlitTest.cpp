@@ -1,12 +1,16 @@
 // Scaled and tinted blending straight onto the surface gives SDL's own pixels: the same picture
 // drawn through the software renderer (which scales into a surface of its own and blends that)
-// beside it must match pixel for pixel, for pictures grown, shrunk and barely off their size,
-// plain, tinted and faded, and for rectangles reaching past the clip.
+// beside it must match pixel for pixel in one pass, and within rounding from rows scaled across
+// beforehand, for
+// pictures grown, shrunk and barely off their size, plain, tinted and faded, and for rectangles
+// reaching past the surface.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/display/SoftwareBlit.h"
@@ -76,9 +80,17 @@ TEST(SoftwareBlit, ScaledBlendingMatchesTheSoftwareRenderer) {
         for (int y = 0; y < 180; ++y)
             for (int x = 0; x < 260; ++x) ours.at(x, y) = theirs.at(x, y) = background(x, y);
 
+        // In one pass, and from the rows scaled across beforehand (as kept for a repeated width).
+        Surface across(260, 180);
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 260; ++x) across.at(x, y) = background(x, y);
         Scratch scratch;
         engine::softblit::stretchBlend(sheet.pixels(), Target{&ours.at(0, 0), ours.s->pitch}, c.dest,
                                        SDL_Rect{0, 0, 260, 180}, c.mod, scratch);
+        engine::softblit::Rows rows;
+        engine::softblit::scaleAcross(sheet.pixels(), c.dest.w, rows, scratch);
+        engine::softblit::stretchBlend(rows, Target{&across.at(0, 0), across.s->pitch}, c.dest,
+                                       SDL_Rect{0, 0, 260, 180}, c.mod);
 
         SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(theirs.s);
         ASSERT_NE(renderer, nullptr);
@@ -90,11 +102,18 @@ TEST(SoftwareBlit, ScaledBlendingMatchesTheSoftwareRenderer) {
         SDL_RenderCopy(renderer, texture, &sheet.frame, &c.dest);
         SDL_RenderFlush(renderer);
 
-        int differ = 0;
+        int differ = 0, worstAcross = 0;
         for (int y = 0; y < 180; ++y)
-            for (int x = 0; x < 260; ++x)
+            for (int x = 0; x < 260; ++x) {
                 differ += (ours.at(x, y) & 0xffffff) != (theirs.at(x, y) & 0xffffff);
+                for (int shift = 0; shift < 24; shift += 8)
+                    worstAcross = std::max(worstAcross, std::abs(int((across.at(x, y) >> shift) & 0xff) -
+                                                                 int((theirs.at(x, y) >> shift) & 0xff)));
+            }
         EXPECT_EQ(differ, 0) << c.what;
+        // Rounded between the two sums: a step off in colour and in alpha, which the blend carries
+        // into the colour beneath (noise, here, the worst case); the goldens' rounding.
+        EXPECT_LE(worstAcross, 3) << c.what << ", from rows scaled across";
         SDL_DestroyTexture(texture);
         SDL_DestroyRenderer(renderer);
     }
@@ -119,4 +138,32 @@ TEST(SoftwareBlit, DrawsOnlyWithinTheClip) {
         }
     EXPECT_EQ(outside, 0);
     EXPECT_GT(inside, 300);  // the disc's middle covers the clip
+}
+
+TEST(SoftwareBlit, BlendingPixelForPixelMatchesTheRenderersBlitters) {
+    // Every alpha against every kind of colour beneath, plain and modulated.
+    Surface src(256, 64), ours(256, 64), theirs(256, 64);
+    uint32_t seed = 99;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            src.at(x, y) = uint32_t(x) << 24 | (seed >> 8);
+            ours.at(x, y) = theirs.at(x, y) = background(x, y) ^ (seed << 16);
+        }
+    for (SDL_Color mod :
+         {SDL_Color{255, 255, 255, 255}, SDL_Color{250, 90, 30, 255}, SDL_Color{255, 255, 255, 77}}) {
+        Surface a(256, 64), b(256, 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 256; ++x) a.at(x, y) = b.at(x, y) = ours.at(x, y);
+        engine::softblit::blend(Pixels{&src.at(0, 0), src.s->pitch, 256, 64}, Target{&a.at(0, 0), a.s->pitch},
+                                0, 0, SDL_Rect{0, 0, 256, 64}, mod);
+        SDL_SetSurfaceBlendMode(src.s, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceColorMod(src.s, mod.r, mod.g, mod.b);
+        SDL_SetSurfaceAlphaMod(src.s, mod.a);
+        SDL_BlitSurface(src.s, nullptr, b.s, nullptr);
+        int differ = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 256; ++x) differ += a.at(x, y) != b.at(x, y);
+        EXPECT_EQ(differ, 0) << int(mod.r) << " " << int(mod.g) << " " << int(mod.b) << " " << int(mod.a);
+    }
 }
