@@ -17,6 +17,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/display/Display.h"
+#include "engine/display/DrawContext.h"
 #include "engine/display/Shapes.h"
 #include "engine/display/Text.h"
 #include "engine/runtime/Runtime.h"
@@ -301,6 +302,24 @@ TEST_F(BackendTest, AWindowUnderXResizedKeepsItsBarsEmpty) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
+namespace {
+
+// A picture drawn by code into a texture of its own, changed in place as a web page's is.
+struct Painted : DisplayObject {
+    RendererTexture texture;
+    void paint(uint32_t argb) {
+        std::vector<uint32_t> pixels(16, argb);
+        SDL_UpdateTexture(texture.get(), nullptr, pixels.data(), 16);
+        texture.markChanged();
+    }
+    void drawSelf(DrawContext& context, const Affine& m, double alpha) override {
+        context.drawTexture(m, texture.get(), SDL_Rect{0, 0, 4, 4}, -10, -10, 10, 10,
+                            Color{255, 255, 255, 255}, alpha);
+    }
+};
+
+}  // namespace
+
 // A window shows a frame only when its picture changed: each kind of change draws once, an
 // unchanged frame draws nothing, and a window uncovered or resized draws again.
 TEST_F(BackendTest, AWindowShowsOnlyFramesWhosePictureChanged) {
@@ -314,6 +333,12 @@ TEST_F(BackendTest, AWindowShowsOnlyFramesWhosePictureChanged) {
     group->insert(square);
     b->stage().insert(group);
     b->stage().insert(label);
+    auto painted = std::make_shared<Painted>();
+    painted->texture.set(
+        SDL_CreateTexture(b->renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 4, 4));
+    painted->paint(0xff0000ff);
+    painted->x = 200, painted->y = 200;
+    b->stage().insert(painted);
     Connection drawing = b->drawOnFrames(runtime(), true);
     auto shown = [&] {
         const int64_t before = b->framesDrawn();
