@@ -200,11 +200,12 @@ void DrawContext::drawTextureOf(const Affine& m, SDL_Texture* texture, TextureDa
             CellRect inside;
             const bool scaled = dst.w != src.w || dst.h != src.h;
             // The software renderer scales a blended picture into a surface of its own on every
-            // draw, then blends that in a second pass: here both happen in one.
-            if (scaled && !(opaque && c.a == 255) && stretchOntoTarget(*image, texture, src, dst, c)) return;
+            // draw, then blends that in a second pass: here both happen in one, and an opaque
+            // picture is scaled just as its blended twin.
+            if (scaled && stretchOntoTarget(*image, texture, src, dst, c)) return;
             if (scaled && opaque) {
-                // The software renderer fills the rectangle's whole pixels, and scales the picture
-                // anew on every draw: a picture drawn at one size frame after frame is scaled once.
+                // Where the renderer's surface is out of reach: the software renderer scales the
+                // picture anew on every draw, so a picture drawn at one size again is scaled once.
                 if (const ScaledCopy* copy = scaledCopy(*image, texture, src, dst.w, dst.h)) {
                     texture = copy->texture.get();
                     src = {0, 0, dst.w, dst.h};
@@ -291,6 +292,8 @@ void DrawContext::putGeometry(SDL_Texture* texture, const SDL_Color& c) {
                            int(std::ceil(y1) - std::floor(y0))};
         note(DrawCall::Kind::geometry, texture, box, box, c);
     }
+    // A quad of one colour blends by the renderer's draw mode, which opaque fills set to none.
+    if (!texture) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (texture) {
         // The modulation travels in the vertex colours.
         SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -327,22 +330,31 @@ size_t DrawContext::ScaledKeyHash::operator()(const ScaledKey& k) const {
 bool DrawContext::stretchOntoTarget(TextureData& image, SDL_Texture* texture, const SDL_Rect& src,
                                     const SDL_Rect& dst, SDL_Color c) {
     if (!direct_ || !softblit::canStretch(src.w, src.h)) return false;
+    SDL_Rect clip = clip_;
+    const SDL_Rect whole{0, 0, target_->w, target_->h};
+    bool sampledWhole = true;
+    SDL_Rect from = src, onto = dst;
+    if (!SDL_IntersectRect(&clip, &whole, &clip) ||
+        !softblit::placeScaled(src, image.pixelWidth(), image.pixelHeight(), dst, target_->w, target_->h,
+                               clip, sampledWhole, from, onto))
+        return true;  // nothing of it shows
+    if (!softblit::canStretch(from.w, from.h)) return false;
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture, &src, &pixels, &pitch) != 0) return false;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
     // What the renderer still holds goes onto the target first.
     SDL_RenderFlush(renderer_);
     note(DrawCall::Kind::blend, texture, src, dst, c);
-    SDL_Rect clip = clip_;
-    const SDL_Rect whole{0, 0, target_->w, target_->h};
-    const softblit::Pixels from{static_cast<const uint32_t*>(pixels), pitch, src.w, src.h};
-    const softblit::Target onto{static_cast<uint32_t*>(target_->pixels), target_->pitch};
-    if (SDL_IntersectRect(&clip, &whole, &clip)) {
-        if (const softblit::Rows* rows = scaledAcross(image, from, src, dst.w))
-            softblit::stretchBlend(*rows, onto, dst, clip, c);
-        else
-            softblit::stretchBlend(from, onto, dst, clip, c, scratch_);
-    }
+    const softblit::Pixels at{
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + int64_t(from.y) * pitch) +
+            from.x,
+        pitch, from.w, from.h};
+    const softblit::Target surface{static_cast<uint32_t*>(target_->pixels), target_->pitch};
+    // A draw cut by its clip samples its part anew, at a size that comes once: that is not kept.
+    if (const softblit::Rows* rows = sampledWhole ? scaledAcross(image, at, src, dst.w) : nullptr)
+        softblit::stretchBlend(*rows, surface, onto, clip, c);
+    else
+        softblit::stretchBlend(at, surface, onto, sampledWhole ? clip : onto, c, scratch_);
     SDL_UnlockTexture(texture);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace engine::softblit {
@@ -231,6 +232,35 @@ void blendRows(const Rows& rows, const Target& target, const SDL_Rect& dest, int
 }
 
 }  // namespace
+
+bool placeScaled(const SDL_Rect& source, int textureW, int textureH, const SDL_Rect& dest, int targetW,
+                 int targetH, const SDL_Rect& clip, bool& whole, SDL_Rect& cutSource, SDL_Rect& cutDest) {
+    const bool inTarget =
+        dest.x >= 0 && dest.y >= 0 && dest.x + dest.w <= targetW && dest.y + dest.h <= targetH;
+    const bool inClip = dest.x >= clip.x && dest.y >= clip.y && dest.x + dest.w <= clip.x + clip.w &&
+                        dest.y + dest.h <= clip.y + clip.h;
+    whole = !inTarget || inClip;
+    if (whole) {
+        cutSource = source, cutDest = dest;
+        return true;
+    }
+    // The renderer's arithmetic, in doubles, rounded half away from zero.
+    const double kw = double(dest.w) / source.w, kh = double(dest.h) / source.h;
+    double sx0 = source.x, sy0 = source.y, sx1 = source.x + source.w, sy1 = source.y + source.h;
+    double dx0 = dest.x - clip.x, dy0 = dest.y - clip.y, dx1 = dx0 + dest.w, dy1 = dy0 + dest.h;
+    if (dx0 < 0) sx0 -= dx0 / kw, dx0 = 0;
+    if (dx1 > clip.w) sx1 -= (dx1 - clip.w) / kw, dx1 = clip.w;
+    if (dy0 < 0) sy0 -= dy0 / kh, dy0 = 0;
+    if (dy1 > clip.h) sy1 -= (dy1 - clip.h) / kh, dy1 = clip.h;
+    cutSource = {int(std::round(sx0)), int(std::round(sy0)), int(std::round(sx1 - sx0)),
+                 int(std::round(sy1 - sy0))};
+    cutDest = {int(std::round(dx0 + clip.x)), int(std::round(dy0 + clip.y)), int(std::round(dx1 - dx0)),
+               int(std::round(dy1 - dy0))};
+    const SDL_Rect texture{0, 0, textureW, textureH};
+    if (!SDL_IntersectRect(&texture, &cutSource, &cutSource)) return false;
+    if (!SDL_IntersectRect(&clip, &cutDest, &cutDest)) return false;
+    return cutDest.w > 0 && cutDest.h > 0 && cutSource.w > 0 && cutSource.h > 0;
+}
 
 void scaleAcross(const Pixels& src, int w, Rows& out, Scratch& scratch) {
     out.w = w, out.h = src.h;

@@ -42,6 +42,14 @@ inline bool canStretch(int srcW, int srcH) {
 void stretchBlend(const Pixels& src, const Target& target, const SDL_Rect& dest, const SDL_Rect& clip,
                   SDL_Color mod, Scratch& scratch);
 
+// How the software renderer places a scaled draw: a rectangle that reaches past the target is
+// scaled whole and cut to the clip; one inside the target but past its clip has its source cut in
+// proportion (rounded) and that part scaled onto the part of the rectangle left, which samples a
+// little differently. `whole` tells the first kind (and a rectangle inside the clip) from the second,
+// whose source and destination come in `source` and `dest`; false when nothing is drawn.
+bool placeScaled(const SDL_Rect& source, int textureW, int textureH, const SDL_Rect& dest, int targetW,
+                 int targetH, const SDL_Rect& clip, bool& whole, SDL_Rect& cutSource, SDL_Rect& cutDest);
+
 // A picture scaled across only: each source row's samples at one width, as 32-bit ARGB pixels.
 // Scaling down afterwards, at any height, gives stretchBlend's pixels to within one step of each
 // channel (the renderer keeps the sum across whole until the sum down; these are rounded between).

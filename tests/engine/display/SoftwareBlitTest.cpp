@@ -2,8 +2,8 @@
 // drawn through the software renderer (which scales into a surface of its own and blends that)
 // beside it must match pixel for pixel in one pass, and within rounding from rows scaled across
 // beforehand, for
-// pictures grown, shrunk and barely off their size, plain, tinted and faded, and for rectangles
-// reaching past the surface.
+// pictures grown, shrunk and barely off their size, plain, tinted and faded, for rectangles
+// reaching past the surface, and for rectangles cut by the clip.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -64,6 +64,7 @@ TEST(SoftwareBlit, ScaledBlendingMatchesTheSoftwareRenderer) {
         SDL_Rect dest;  // where it is drawn
         SDL_Color mod;  // its tint and alpha
         const char* what;
+        SDL_Rect clip{0, 0, 260, 180};
     };
     const Case cases[] = {
         {74, 74, {10, 12, 81, 77}, {255, 255, 255, 255}, "a block breathing out"},
@@ -73,6 +74,14 @@ TEST(SoftwareBlit, ScaledBlendingMatchesTheSoftwareRenderer) {
         {40, 30, {40, 40, 57, 61}, {255, 255, 255, 130}, "faded"},
         {40, 30, {-20, -9, 77, 70}, {90, 255, 255, 200}, "past the surface's corner"},
         {3, 2, {50, 50, 40, 33}, {255, 255, 255, 255}, "grown from a few pixels"},
+        // The renderer cuts the source of a draw that its clip cuts, and samples that part anew.
+        {74,
+         74,
+         {10, 12, 81, 77},
+         {255, 255, 255, 255},
+         "cut by the clip at the top left",
+         {37, 41, 150, 100}},
+        {222, 140, {5, 3, 229, 151}, {200, 255, 90, 160}, "tinted, cut at the bottom right", {0, 0, 201, 99}},
     };
     for (const Case& c : cases) {
         Sheet sheet(c.fw, c.fh);
@@ -85,12 +94,21 @@ TEST(SoftwareBlit, ScaledBlendingMatchesTheSoftwareRenderer) {
         for (int y = 0; y < 180; ++y)
             for (int x = 0; x < 260; ++x) across.at(x, y) = background(x, y);
         Scratch scratch;
-        engine::softblit::stretchBlend(sheet.pixels(), Target{&ours.at(0, 0), ours.s->pitch}, c.dest,
-                                       SDL_Rect{0, 0, 260, 180}, c.mod, scratch);
+        bool whole = false;
+        SDL_Rect from, onto;
+        ASSERT_TRUE(engine::softblit::placeScaled(sheet.frame, sheet.surface.s->w, sheet.surface.s->h, c.dest,
+                                                  260, 180, c.clip, whole, from, onto));
+        const Pixels part{&sheet.surface.at(from.x, from.y), sheet.surface.s->pitch, from.w, from.h};
+        engine::softblit::stretchBlend(part, Target{&ours.at(0, 0), ours.s->pitch}, onto,
+                                       whole ? c.clip : onto, c.mod, scratch);
         engine::softblit::Rows rows;
-        engine::softblit::scaleAcross(sheet.pixels(), c.dest.w, rows, scratch);
-        engine::softblit::stretchBlend(rows, Target{&across.at(0, 0), across.s->pitch}, c.dest,
-                                       SDL_Rect{0, 0, 260, 180}, c.mod);
+        engine::softblit::scaleAcross(part, onto.w, rows, scratch);
+        if (whole)
+            engine::softblit::stretchBlend(rows, Target{&across.at(0, 0), across.s->pitch}, onto, c.clip,
+                                           c.mod);
+        else  // kept rows serve whole draws only
+            engine::softblit::stretchBlend(part, Target{&across.at(0, 0), across.s->pitch}, onto, onto, c.mod,
+                                           scratch);
 
         SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(theirs.s);
         ASSERT_NE(renderer, nullptr);
@@ -99,6 +117,7 @@ TEST(SoftwareBlit, ScaledBlendingMatchesTheSoftwareRenderer) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(texture, c.mod.r, c.mod.g, c.mod.b);
         SDL_SetTextureAlphaMod(texture, c.mod.a);
+        SDL_RenderSetClipRect(renderer, &c.clip);
         SDL_RenderCopy(renderer, texture, &sheet.frame, &c.dest);
         SDL_RenderFlush(renderer);
 
