@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/display/DisplayObject.h"
@@ -30,6 +31,33 @@ SDL_Rect snapped(const Bounds& b) {
     };
     const int x0 = edge(b.xMin), y0 = edge(b.yMin);
     return SDL_Rect{x0, y0, edge(b.xMax) - x0, edge(b.yMax) - y0};
+}
+
+// Drops kept entries that this frame has not drawn, least recently drawn first, until at most
+// `budget` bytes and `count` entries are kept.
+template <typename Kept, typename Bytes>
+void dropLeastRecent(Kept& kept, size_t& bytes, uint64_t frame, size_t budget, size_t count, Bytes bytesOf) {
+    if (bytes <= budget && kept.size() <= count) return;
+    std::vector<std::pair<uint64_t, typename Kept::key_type>> byAge;
+    for (const auto& [key, entry] : kept)
+        if (entry.usedInFrame != frame) byAge.emplace_back(entry.usedInFrame, key);
+    std::sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [used, key] : byAge) {
+        if (bytes <= budget && kept.size() <= count) break;
+        auto it = kept.find(key);
+        bytes -= bytesOf(it->second);
+        kept.erase(it);
+    }
+}
+
+// Drops the entries not drawn since the frame `oldest`.
+template <typename Kept, typename Bytes>
+void dropUnusedSince(Kept& kept, size_t& bytes, uint64_t oldest, Bytes bytesOf) {
+    std::erase_if(kept, [&](const auto& k) {
+        const bool old = k.second.usedInFrame < oldest;
+        if (old) bytes -= bytesOf(k.second);
+        return old;
+    });
 }
 
 }  // namespace
@@ -60,16 +88,9 @@ void DrawContext::draw(DisplayObject& root, const ContentScaling& scaling) {
     ++frame_;
     // Scaled pictures not drawn for a while go.
     constexpr uint64_t kKeptFrames = 120;
-    std::erase_if(scaledCopies_, [&](const auto& k) {
-        const bool old = k.second.usedInFrame + kKeptFrames < frame_;
-        if (old) scaledBytes_ -= k.second.bytes;
-        return old;
-    });
-    std::erase_if(across_, [&](const auto& k) {
-        const bool old = k.second.usedInFrame + kKeptFrames < frame_;
-        if (old) acrossBytes_ -= k.second.rows.bytes();
-        return old;
-    });
+    const uint64_t oldest = frame_ > kKeptFrames ? frame_ - kKeptFrames : 0;
+    dropUnusedSince(scaledCopies_, scaledBytes_, oldest, [](const ScaledCopy& c) { return c.bytes; });
+    dropUnusedSince(across_, acrossBytes_, oldest, [](const Across& a) { return a.rows.bytes(); });
     const Uint32 format = target_ && target_->format ? target_->format->format : 0;
     direct_ = software_ && target_ && !SDL_MUSTLOCK(target_) && target_->w == outputW_ &&
               target_->h == outputH_ && SDL_GetRenderTarget(renderer_) == nullptr &&
@@ -370,19 +391,9 @@ const softblit::Rows* DrawContext::scaledAcross(TextureData& image, const softbl
     }
     const size_t bytes = size_t(w) * size_t(src.h) * sizeof(uint64_t);
     if (bytes > kLargest) return nullptr;
-    if (acrossBytes_ + bytes > kBudget) {
-        std::vector<std::pair<uint64_t, ScaledKey>> byAge;
-        for (const auto& [k, a] : across_)
-            if (a.usedInFrame != frame_) byAge.emplace_back(a.usedInFrame, k);
-        std::sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [used, k] : byAge) {
-            if (acrossBytes_ + bytes <= kBudget) break;
-            auto it = across_.find(k);
-            acrossBytes_ -= it->second.rows.bytes();
-            across_.erase(it);
-        }
-        if (acrossBytes_ + bytes > kBudget) return nullptr;
-    }
+    dropLeastRecent(across_, acrossBytes_, frame_, kBudget - bytes, SIZE_MAX,
+                    [](const Across& a) { return a.rows.bytes(); });
+    if (acrossBytes_ + bytes > kBudget) return nullptr;
     Across& made = across_[key];
     softblit::scaleAcross(pixels, w, made.rows, scratch_);
     made.usedInFrame = frame_;
@@ -397,7 +408,8 @@ const DrawContext::ScaledCopy* DrawContext::scaledCopy(TextureData& image, SDL_T
     if (found == scaledCopies_.end()) {
         // Only noted the first time: a picture whose size changes every frame gets no copies.
         constexpr size_t kNoted = 4096;
-        if (scaledCopies_.size() >= kNoted) trimScaledCopies(0);
+        dropLeastRecent(scaledCopies_, scaledBytes_, frame_, SIZE_MAX, kNoted - 1,
+                        [](const ScaledCopy& c) { return c.bytes; });
         if (scaledCopies_.size() < kNoted) scaledCopies_[key].usedInFrame = frame_;
         return nullptr;
     }
@@ -407,27 +419,15 @@ const DrawContext::ScaledCopy* DrawContext::scaledCopy(TextureData& image, SDL_T
     if (kept.texture.get()) return &kept;
     if (!again) return nullptr;
     // Enough for the breathing pieces of a screen at every size they pass through.
-    constexpr size_t kBudget = size_t(48) << 20;
+    constexpr size_t kBudget = size_t(16) << 20;
     const size_t bytes = size_t(w) * size_t(h) * 4;
-    if (scaledBytes_ + bytes > kBudget) trimScaledCopies(kBudget - std::min(kBudget, bytes));
+    if (bytes > kBudget) return nullptr;
+    dropLeastRecent(scaledCopies_, scaledBytes_, frame_, kBudget - bytes, SIZE_MAX,
+                    [](const ScaledCopy& c) { return c.bytes; });
     if (scaledBytes_ + bytes > kBudget || !makeScaledCopy(kept, key, texture)) return nullptr;
     kept.bytes = bytes;
     scaledBytes_ += bytes;
     return &kept;
-}
-
-void DrawContext::trimScaledCopies(size_t budget) {
-    std::vector<std::pair<uint64_t, ScaledKey>> byAge;
-    for (const auto& [key, copy] : scaledCopies_)
-        if (copy.usedInFrame != frame_) byAge.emplace_back(copy.usedInFrame, key);
-    std::sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    // Notes go too, so that the noted sizes stay few when budget is 0.
-    for (const auto& [used, key] : byAge) {
-        if (scaledBytes_ <= budget && budget > 0) break;
-        auto it = scaledCopies_.find(key);
-        scaledBytes_ -= it->second.bytes;
-        scaledCopies_.erase(it);
-    }
 }
 
 bool DrawContext::makeScaledCopy(ScaledCopy& kept, const ScaledKey& key, SDL_Texture* texture) {

@@ -110,9 +110,6 @@ class DrawContext {
     // it does not fit the budget.
     const softblit::Rows* scaledAcross(TextureData& image, const softblit::Pixels& pixels,
                                        const SDL_Rect& source, int w);
-    // Drops scaled pictures, least recently drawn first, until the kept ones fit the budget;
-    // those drawn in this frame stay.
-    void trimScaledCopies(size_t budget);
     // The renderer calls, each noted while recording.
     void putFill(const SDL_Rect& rect, SDL_Color color);
     void putTexture(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& dest, SDL_Color color,
