@@ -8,6 +8,9 @@
 //   update_med_us, update_p99_us   over every frame of play
 //   draw_med_us, draw_p99_us       over the drawn frames
 //   frame_p50_us, frame_p99_us     the whole frame (update plus drawing) of the drawn frames
+//   floor_med_us                   the same frames' rectangles drawn again with SDL's plain
+//                                  primitives (DrawFloor.h), right after each drawn frame
+//   ratio_frame_to_floor           the drawn frames' drawing time over their floor's
 //   startup_ms (backend_ms + library_ms + first_frame_ms)     once per process
 //   peak_rss_MiB                                              getrusage's ru_maxrss
 //
@@ -35,11 +38,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/DrawFloor.h"
 #include "bench/GameBot.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/backend/Backend.h"
 #include "engine/core/Random.h"
 #include "engine/display/Display.h"
+#include "engine/display/DrawContext.h"
 #include "engine/display/Sprite.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
@@ -120,11 +125,17 @@ class World {
         const double update = std::chrono::duration<double, std::micro>(t1 - t0).count();
         if (record) updateUs.push_back(update);
         if (engine::runtime().frameCount() % kDrawEvery) return;
+        calls_.clear();
+        if (record) backend_->drawContext().record(&calls_);
+        const auto t2 = Clock::now();
         backend_->drawFrame();
-        const double draw = std::chrono::duration<double, std::micro>(Clock::now() - t1).count();
+        const double draw = std::chrono::duration<double, std::micro>(Clock::now() - t2).count();
+        backend_->drawContext().record(nullptr);
         if (!record) return;
         drawUs.push_back(draw);
         frameUs.push_back(update + draw);
+        floor_->prepare(calls_);
+        floorUs.push_back(floor_->replay());
     }
 
     // Waits for a change of scene to finish; false when it does not within a few seconds.
@@ -147,12 +158,13 @@ class World {
             engine::sceneManager().getScene(game::gameScreenModule));
     }
 
-    std::vector<double> updateUs, drawUs, frameUs;
+    std::vector<double> updateUs, drawUs, frameUs, floorUs;
 
     void clearSamples() {
         updateUs.clear();
         drawUs.clear();
         frameUs.clear();
+        floorUs.clear();
     }
 
   private:
@@ -177,6 +189,8 @@ class World {
                                             .windowHeight = 480 * kWindowScale,
                                             .clock = &rt.clock()});
         if (!backend_) std::abort();
+        floor_ =
+            std::make_unique<bench::DrawFloor>(backend_->renderer(), 320 * kWindowScale, 480 * kWindowScale);
         engine::audio::setBackend(engine::audio::createAudioBackend(true));
         engine::input::router().setRoot(backend_->stageRef());
         engine::sceneManager().setRoot(backend_->stageRef());
@@ -205,6 +219,8 @@ class World {
 
     fs::path folder_;
     std::unique_ptr<engine::Backend> backend_;
+    std::unique_ptr<bench::DrawFloor> floor_;
+    std::vector<engine::DrawCall> calls_;
     engine::Connection sprites_;
 };
 
@@ -305,6 +321,11 @@ void report(benchmark::State& state, const std::vector<GameResult>& games) {
     const double n = games.empty() ? 1 : static_cast<double>(games.size());
     state.counters["update_med_us"] = percentile(world.updateUs, 50);
     state.counters["update_p99_us"] = percentile(world.updateUs, 99);
+    double drawn = 0, floor = 0;
+    for (double d : world.drawUs) drawn += d;
+    for (double f : world.floorUs) floor += f;
+    state.counters["ratio_frame_to_floor"] = floor > 0 ? drawn / floor : 0;
+    state.counters["floor_med_us"] = percentile(world.floorUs, 50);
     state.counters["draw_med_us"] = percentile(world.drawUs, 50);
     state.counters["draw_p99_us"] = percentile(world.drawUs, 99);
     state.counters["frame_p50_us"] = percentile(world.frameUs, 50);

@@ -91,7 +91,9 @@ std::unique_ptr<App> App::create(const CommandLine& cl, BackendParams params) {
         {.root = app->backend_->stageRef(), .headless = cl.headless, .fetch = httpFetch()});
     services::setAnalytics(services::FileAnalytics::create({}));
     Backend* backend = app->backend_.get();
-    app->drawHook_ = backend->drawOnFrames(rt);
+    // A window shows only frames whose picture changed; headless runs draw every frame, so the
+    // surface (and every screenshot) holds the current picture.
+    app->drawHook_ = backend->drawOnFrames(rt, !cl.headless);
     app->spriteHook_ = runSpritesOnFrames(rt);
     if (script) app->script_.emplace(std::move(*script), backend);
     Runtime::installSignalHandlers();
@@ -136,10 +138,24 @@ bool App::iterate() {
         uint64_t before = SDL_GetTicks64();
         rt.step();
         if (rt.isSuspended()) SDL_Delay(16);  // nothing is drawn; don't spin
+        paceFrame();
         elapsedMs_ += static_cast<double>(SDL_GetTicks64() - before);
     }
     ++frames_;
     return true;
+}
+
+void App::paceFrame() {
+    // A frame that showed nothing waited for no display, nor does the software renderer: the
+    // loop sleeps out the rest of the frame's time instead of spinning.
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    if (lastFrameStart_ != 0) {
+        const double usedMs = static_cast<double>(now - lastFrameStart_) * 1000.0 / frequency;
+        const double restMs = Runtime::kFrameMs - usedMs;
+        if (restMs >= 1) SDL_Delay(static_cast<Uint32>(restMs));
+    }
+    lastFrameStart_ = SDL_GetPerformanceCounter();
 }
 
 int App::run() {

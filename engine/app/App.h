@@ -3,8 +3,9 @@
 // right clock, opens the backend (a window, or headless drawing on a surface), wires input and
 // drawing into the frame, and runs the loop.
 //
-// In a window the loop follows real time, paced by vsync. Headless, every frame advances the
-// virtual clock by exactly 1000/60 ms and the loop runs as fast as it can; it stops after
+// In a window the loop follows real time at 60 frames a second (vsync, or a sleep for what is left
+// of the frame), and a frame whose picture did not change is neither drawn nor shown. Headless, every frame
+// advances the virtual clock by exactly 1000/60 ms and the loop runs as fast as it can; it stops after
 // --frames N, at a script's "quit", when the script has run out (after its last command's frame),
 // or after kDefaultHeadlessFrames when neither was given. At the end the exit event is sent (so
 // stores save), and --screenshot writes the last frame.
@@ -53,6 +54,8 @@ class App {
     App() = default;
     bool shouldStop();
     void sendBeforeSleeping();
+    // Sleeps out what is left of the frame's time in a window.
+    void paceFrame();
 
     CommandLine commandLine_;
     std::unique_ptr<Backend> backend_;
@@ -60,7 +63,8 @@ class App {
     Connection drawHook_;
     Connection spriteHook_;
     int64_t frames_ = 0;
-    double elapsedMs_ = 0;  // time the loop has run, counting suspended time too
+    double elapsedMs_ = 0;         // time the loop has run, counting suspended time too
+    uint64_t lastFrameStart_ = 0;  // performance counter at the previous frame's start
     bool sentForSuspension_ = false;
 };
 

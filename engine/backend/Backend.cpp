@@ -49,6 +49,28 @@ void Backend::setScaling(const ContentScaling& scaling) {
     display().setScaling(scaling);
 }
 
+bool Backend::drawFrameIfChanged() {
+    // Textures made by objects belong to the attached renderer; the fingerprint walks as drawing
+    // does, with this backend's renderer and scaling.
+    updateOutputSize();
+    display().attachRenderer(renderer_);
+    display().setScaling(scaling_);
+    const uint64_t fingerprint = draw_->fingerprint(*stage_, scaling_);
+    if (!mustRedraw_ && fingerprint == shownFingerprint_) {
+        drewLast_ = false;
+        return false;
+    }
+    drawFrame();
+    shownFingerprint_ = fingerprint;
+    mustRedraw_ = false;
+    return true;
+}
+
+void Backend::countShown() {
+    ++framesDrawn_;
+    drewLast_ = true;
+}
+
 void Backend::render(Stage& stage) {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -58,6 +80,7 @@ void Backend::render(Stage& stage) {
     // Textures made by objects belong to the attached renderer; draw with this one.
     display().attachRenderer(renderer_);
     display().setScaling(scaling_);
+    draw_->setTarget(drawingSurface());
     draw_->draw(stage, scaling_);
 }
 
@@ -74,7 +97,8 @@ bool Backend::screenshot(const std::string& path) {
     return true;
 }
 
-Connection Backend::drawOnFrames(Runtime& rt) {
+Connection Backend::drawOnFrames(Runtime& rt, bool onlyChanges) {
+    if (onlyChanges) return rt.addHook(FramePhase::Draw, [this] { drawFrameIfChanged(); });
     return rt.addHook(FramePhase::Draw, [this] { drawFrame(); });
 }
 
@@ -209,6 +233,7 @@ void Backend::handleEvent(const void* event, InputSink& sink) {
                     lifecycle(LifecycleEvent::suspend);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
+                    mustRedraw_ = true;
                     lifecycle(LifecycleEvent::resume);
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
@@ -230,7 +255,12 @@ void Backend::handleEvent(const void* event, InputSink& sink) {
                 }
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
+                    mustRedraw_ = true;
                     if (updateOutputSize()) sink.resized(scaling_);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    mustRedraw_ = true;  // what the window showed may be gone
                     break;
                 default:
                     break;

@@ -87,6 +87,8 @@ class Backend {
     Stage& stage() { return *stage_; }
     const std::shared_ptr<Stage>& stageRef() const { return stage_; }
     const ContentScaling& scaling() const { return scaling_; }
+    // The context that draws the stage (for recording what it draws).
+    DrawContext& drawContext() { return *draw_; }
 
     // Clears to the letterbox colour, draws the stage and shows the frame.
     virtual void drawFrame(Stage& stage) = 0;
@@ -100,8 +102,16 @@ class Backend {
     void pollEvents(InputSink& sink);
 
     // Draws the backend's stage in the draw phase of every frame of the runtime until the
-    // connection goes.
-    Connection drawOnFrames(Runtime& runtime);
+    // connection goes. With `onlyChanges`, a frame that would show the picture already on screen
+    // (the same fingerprint, no window uncovered or resized since) is neither drawn nor shown.
+    Connection drawOnFrames(Runtime& runtime, bool onlyChanges = false);
+    // Draws and shows the frame unless it would show the picture already on screen; true when it
+    // drew.
+    bool drawFrameIfChanged();
+    // Frames drawn and shown by drawFrame() and drawFrameIfChanged() so far.
+    int64_t framesDrawn() const { return framesDrawn_; }
+    // Whether the frame just run was drawn and shown.
+    bool drewLastFrame() const { return drewLast_; }
 
   protected:
     Backend();
@@ -116,6 +126,10 @@ class Backend {
     void attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight);
     // Draws the stage into the renderer's current target (no present).
     void render(Stage& stage);
+    // Counts a frame drawn and shown.
+    void countShown();
+    // The surface the software renderer draws onto, when there is one.
+    virtual SDL_Surface* drawingSurface() { return nullptr; }
     void release();  // detaches and destroys the renderer
 
     SDL_Renderer* renderer_ = nullptr;
@@ -132,6 +146,10 @@ class Backend {
     bool suspended_ = false;
     bool exitSent_ = false;
     std::unique_ptr<DrawContext> draw_;
+    int64_t framesDrawn_ = 0;
+    bool drewLast_ = false;
+    uint64_t shownFingerprint_ = 0;
+    bool mustRedraw_ = true;  // nothing shown yet, or the window lost what it showed
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Group.h"
@@ -31,6 +33,33 @@ SDL_Rect snapped(const Bounds& b) {
     return SDL_Rect{x0, y0, edge(b.xMax) - x0, edge(b.yMax) - y0};
 }
 
+// Drops kept entries that this frame has not drawn, least recently drawn first, until at most
+// `budget` bytes and `count` entries are kept.
+template <typename Kept, typename Bytes>
+void dropLeastRecent(Kept& kept, size_t& bytes, uint64_t frame, size_t budget, size_t count, Bytes bytesOf) {
+    if (bytes <= budget && kept.size() <= count) return;
+    std::vector<std::pair<uint64_t, typename Kept::key_type>> byAge;
+    for (const auto& [key, entry] : kept)
+        if (entry.usedInFrame != frame) byAge.emplace_back(entry.usedInFrame, key);
+    std::sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [used, key] : byAge) {
+        if (bytes <= budget && kept.size() <= count) break;
+        auto it = kept.find(key);
+        bytes -= bytesOf(it->second);
+        kept.erase(it);
+    }
+}
+
+// Drops the entries not drawn since the frame `oldest`.
+template <typename Kept, typename Bytes>
+void dropUnusedSince(Kept& kept, size_t& bytes, uint64_t oldest, Bytes bytesOf) {
+    std::erase_if(kept, [&](const auto& k) {
+        const bool old = k.second.usedInFrame < oldest;
+        if (old) bytes -= bytesOf(k.second);
+        return old;
+    });
+}
+
 }  // namespace
 
 DrawContext::DrawContext(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -40,24 +69,65 @@ DrawContext::DrawContext(SDL_Renderer* renderer) : renderer_(renderer) {
 
 DrawContext::~DrawContext() = default;
 
-void DrawContext::draw(DisplayObject& root, const ContentScaling& scaling) {
+bool DrawContext::begin(const ContentScaling& scaling) {
     scaling_ = scaling;
     SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_);
     // Nothing is drawn beyond the visible screen: a resized window keeps its bars empty.
     const PixelRect visible = scaling.visiblePixels();
     SDL_Rect area{visible.x, visible.y, visible.w, visible.h};
     SDL_Rect output{0, 0, outputW_, outputH_};
-    if (!SDL_IntersectRect(&area, &output, &area)) return;
+    if (!SDL_IntersectRect(&area, &output, &area)) return false;
     setClip(area);
     depth_ = 0;
+    return true;
+}
+
+void DrawContext::draw(DisplayObject& root, const ContentScaling& scaling) {
+    pass_ = Pass::draw;
+    if (!begin(scaling)) return;
     ++frame_;
     // Scaled pictures not drawn for a while go.
     constexpr uint64_t kKeptFrames = 120;
-    std::erase_if(scaledCopies_, [&](const auto& k) { return k->usedInFrame + kKeptFrames < frame_; });
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    const uint64_t oldest = frame_ > kKeptFrames ? frame_ - kKeptFrames : 0;
+    dropUnusedSince(scaledCopies_, scaledBytes_, oldest, [](const ScaledCopy& c) { return c.bytes; });
+    dropUnusedSince(across_, acrossBytes_, oldest, [](const Across& a) { return a.rows.bytes(); });
+    const Uint32 format = target_ && target_->format ? target_->format->format : 0;
+    direct_ = software_ && target_ && !SDL_MUSTLOCK(target_) && target_->w == outputW_ &&
+              target_->h == outputH_ && SDL_GetRenderTarget(renderer_) == nullptr &&
+              (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888);
     Affine parent = scaling.contentToWindowTransform();
     if (root.parent()) parent = parent * root.parent()->contentTransform();
     drawObject(root, parent, 1.0, true);
+}
+
+uint64_t DrawContext::fingerprint(DisplayObject& root, const ContentScaling& scaling) {
+    pass_ = Pass::fingerprint;
+    hash_ = 1469598103934665603ull;
+    if (begin(scaling)) {
+        mix(uint64_t(outputW_) << 32 | uint32_t(outputH_));
+        Affine parent = scaling.contentToWindowTransform();
+        if (root.parent()) parent = parent * root.parent()->contentTransform();
+        drawObject(root, parent, 1.0, true);
+    }
+    pass_ = Pass::draw;
+    return hash_;
+}
+
+void DrawContext::mix(uint64_t v) {
+    // FNV-1a over the value's bytes, eight at a time.
+    for (int i = 0; i < 8; ++i) {
+        hash_ ^= (v >> (i * 8)) & 0xff;
+        hash_ *= 1099511628211ull;
+    }
+}
+
+void DrawContext::mix(const SDL_Rect& r) {
+    mix(uint64_t(uint32_t(r.x)) << 32 | uint32_t(r.y));
+    mix(uint64_t(uint32_t(r.w)) << 32 | uint32_t(r.h));
+}
+
+void DrawContext::mix(SDL_Color c) {
+    mix(uint64_t(c.r) << 24 | uint64_t(c.g) << 16 | uint64_t(c.b) << 8 | c.a);
 }
 
 void DrawContext::drawContents(DisplayObject& object, const Affine& m, double alpha) {
@@ -84,6 +154,10 @@ void DrawContext::drawObject(DisplayObject& object, const Affine& parentToPixels
 
 void DrawContext::setClip(const SDL_Rect& clip) {
     clip_ = clip;
+    if (pass_ == Pass::fingerprint) {
+        mix(clip);
+        return;
+    }
     if (clip.x == 0 && clip.y == 0 && clip.w == outputW_ && clip.h == outputH_)
         SDL_RenderSetClipRect(renderer_, nullptr);
     else
@@ -102,13 +176,12 @@ void DrawContext::fillRect(const Affine& m, double x0, double y0, double x1, dou
     if (m.axisAligned()) {
         SDL_Rect r = snapped(m.mapRect(x0, y0, x1, y1));
         if (r.w <= 0 || r.h <= 0) return;
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRect(renderer_, &r);
+        putFill(r, c);
         return;
     }
     Point p[4] = {m.apply({x0, y0}), m.apply({x1, y0}), m.apply({x0, y1}), m.apply({x1, y1})};
     for (int i = 0; i < 4; ++i) quad_[i] = SDL_Vertex{{float(p[i].x), float(p[i].y)}, c, {0, 0}};
-    SDL_RenderGeometry(renderer_, nullptr, quad_, 4, kQuadIndices, 6);
+    putGeometry(nullptr, c);
 }
 
 void DrawContext::drawTexture(const Affine& m, SDL_Texture* texture, const SDL_Rect& src, double x0,
@@ -135,35 +208,42 @@ void DrawContext::drawTextureOf(const Affine& m, SDL_Texture* texture, TextureDa
         SDL_Rect dst = snapped(
             Bounds{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)});
         if (dst.w <= 0 || dst.h <= 0) return;
-        if (image && !opaque && software_ && flip == SDL_FLIP_NONE && c.a == 255 && int(dst.w) == src.w &&
-            int(dst.h) == src.h) {
+        if (pass_ == Pass::fingerprint) {
+            mix(textureSerial(texture));
+            mix(reinterpret_cast<uintptr_t>(texture));
+            mix(src);
+            mix(dst);
+            mix(c);
+            mix(uint64_t(flip));
+            return;
+        }
+        if (image && software_ && flip == SDL_FLIP_NONE) {
+            CellRect inside;
+            const bool scaled = dst.w != src.w || dst.h != src.h;
+            // The software renderer scales a blended picture into a surface of its own on every
+            // draw, then blends that in a second pass: here both happen in one, and an opaque
+            // picture is scaled just as its blended twin.
+            if (scaled && stretchOntoTarget(*image, texture, src, dst, c)) return;
+            if (scaled && opaque) {
+                // Where the renderer's surface is out of reach: the software renderer scales the
+                // picture anew on every draw, so a picture drawn at one size again is scaled once.
+                if (const ScaledCopy* copy = scaledCopy(*image, texture, src, dst.w, dst.h)) {
+                    texture = copy->texture.get();
+                    src = {0, 0, dst.w, dst.h};
+                }
+            } else if (!scaled && !opaque && c.a == 255) {
+                inside = image->opaqueInterior({src.x, src.y, src.w, src.h});
+            }
             // Drawn pixel for pixel: the picture's opaque inside is copied, only the rest blended.
-            const CellRect inside = image->opaqueInterior({src.x, src.y, src.w, src.h});
-            if (inside.w > 0) {
-                drawAroundInterior(texture, src, int(dst.x), int(dst.y), inside, c);
+            if (inside.w > 0 && src.w == dst.w && src.h == dst.h && c.a == 255) {
+                drawAroundInterior(texture, src, dst.x, dst.y, inside, c);
                 return;
             }
         }
-        if (opaque && software_ && flip == SDL_FLIP_NONE) {
-            // The software renderer fills the rectangle's whole pixels, and scales the picture anew
-            // on every draw: a picture drawn at one size frame after frame is scaled once.
-            const int w = int(dst.w), h = int(dst.h);
-            if (w > 0 && h > 0 && (w != src.w || h != src.h))
-                if (SDL_Texture* copy = scaledCopy(*image, texture, src, w, h)) {
-                    texture = copy;
-                    src = {0, 0, w, h};
-                    dst.w = float(w), dst.h = float(h);
-                }
-        }
-        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(texture, c.a);
         // Blending an opaque pixel gives that pixel; a copy, scaled straight into the output, skips
         // the software renderer's blending and its intermediate surface for scaled blends.
-        SDL_SetTextureBlendMode(texture, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        if (flip == SDL_FLIP_NONE)
-            SDL_RenderCopy(renderer_, texture, &src, &dst);
-        else
-            SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        putTexture(texture, src, dst, c, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
+                   flip);
         return;
     }
     if (!m.invertible()) return;
@@ -175,83 +255,201 @@ void DrawContext::drawTextureOf(const Affine& m, SDL_Texture* texture, TextureDa
     Point p[4] = {m.apply({x0, y0}), m.apply({x1, y0}), m.apply({x0, y1}), m.apply({x1, y1})};
     SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
     for (int i = 0; i < 4; ++i) quad_[i] = SDL_Vertex{{float(p[i].x), float(p[i].y)}, c, uv[i]};
-    // The modulation travels in the vertex colours.
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    putGeometry(texture, c);
+}
+
+void DrawContext::note(DrawCall::Kind kind, SDL_Texture* texture, const SDL_Rect& source,
+                       const SDL_Rect& dest, SDL_Color color) {
+    if (recorded_) recorded_->push_back({kind, texture, source, dest, clip_, color});
+}
+
+void DrawContext::putFill(const SDL_Rect& r, SDL_Color c) {
+    if (pass_ == Pass::fingerprint) {
+        mix(r);
+        mix(c);
+        return;
+    }
+    note(DrawCall::Kind::fill, nullptr, {0, 0, 0, 0}, r, c);
+    // An opaque colour blended gives that colour: filled plainly, the software renderer skips
+    // its blending arithmetic.
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRect(renderer_, &r);
+}
+
+void DrawContext::putTexture(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color c,
+                             SDL_BlendMode mode, int flip) {
+    note(mode == SDL_BLENDMODE_NONE ? DrawCall::Kind::copy : DrawCall::Kind::blend, texture, src, dst, c);
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    SDL_SetTextureBlendMode(texture, mode);
+    if (flip == SDL_FLIP_NONE)
+        SDL_RenderCopy(renderer_, texture, &src, &dst);
+    else
+        SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void DrawContext::putGeometry(SDL_Texture* texture, const SDL_Color& c) {
+    if (pass_ == Pass::fingerprint) {
+        mix(textureSerial(texture));
+        mix(reinterpret_cast<uintptr_t>(texture));
+        for (const SDL_Vertex& v : quad_) {
+            uint32_t bits[4];
+            std::memcpy(bits, &v.position, 8);
+            std::memcpy(bits + 2, &v.tex_coord, 8);
+            mix(uint64_t(bits[0]) << 32 | bits[1]);
+            mix(uint64_t(bits[2]) << 32 | bits[3]);
+        }
+        mix(c);
+        return;
+    }
+    if (recorded_) {
+        float x0 = quad_[0].position.x, x1 = x0, y0 = quad_[0].position.y, y1 = y0;
+        for (const SDL_Vertex& v : quad_) {
+            x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+            y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+        }
+        const SDL_Rect box{int(std::floor(x0)), int(std::floor(y0)), int(std::ceil(x1) - std::floor(x0)),
+                           int(std::ceil(y1) - std::floor(y0))};
+        note(DrawCall::Kind::geometry, texture, box, box, c);
+    }
+    // A quad of one colour blends by the renderer's draw mode, which opaque fills set to none.
+    if (!texture) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (texture) {
+        // The modulation travels in the vertex colours.
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
     SDL_RenderGeometry(renderer_, texture, quad_, 4, kQuadIndices, 6);
 }
 
 void DrawContext::drawAroundInterior(SDL_Texture* texture, const SDL_Rect& src, int x, int y,
                                      const CellRect& inside, SDL_Color c) {
-    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(texture, c.a);
     // The software renderer fills the same whole pixels as for the whole picture: (x, y) is where
     // it puts the source's corner.
-    auto put = [&](SDL_Rect part) {
+    auto put = [&](SDL_Rect part, SDL_BlendMode mode) {
         if (part.w <= 0 || part.h <= 0) return;
         const SDL_Rect at{x + part.x - src.x, y + part.y - src.y, part.w, part.h};
-        SDL_RenderCopy(renderer_, texture, &part, &at);
+        putTexture(texture, part, at, c, mode);
     };
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    put({inside.x, inside.y, inside.w, inside.h});
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    put({inside.x, inside.y, inside.w, inside.h}, SDL_BLENDMODE_NONE);
     const int right = inside.x + inside.w, bottom = inside.y + inside.h;
-    put({src.x, src.y, src.w, inside.y - src.y});             // above
-    put({src.x, bottom, src.w, src.y + src.h - bottom});      // below
-    put({src.x, inside.y, inside.x - src.x, inside.h});       // to the left
-    put({right, inside.y, src.x + src.w - right, inside.h});  // to the right
+    put({src.x, src.y, src.w, inside.y - src.y}, SDL_BLENDMODE_BLEND);             // above
+    put({src.x, bottom, src.w, src.y + src.h - bottom}, SDL_BLENDMODE_BLEND);      // below
+    put({src.x, inside.y, inside.x - src.x, inside.h}, SDL_BLENDMODE_BLEND);       // to the left
+    put({right, inside.y, src.x + src.w - right, inside.h}, SDL_BLENDMODE_BLEND);  // to the right
 }
 
-SDL_Texture* DrawContext::scaledCopy(TextureData& image, SDL_Texture* texture, const SDL_Rect& src, int w,
-                                     int h) {
-    ScaledCopy* kept = nullptr;
-    for (auto& k : scaledCopies_)
-        if (k->image == image.id() && k->source.x == src.x && k->source.y == src.y && k->source.w == src.w &&
-            k->source.h == src.h && k->w == w && k->h == h) {
-            kept = k.get();
-            break;
-        }
-    if (!kept) {
+size_t DrawContext::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    uint64_t h = k.image * 0x9e3779b97f4a7c15ull;
+    for (int v : {k.source.x, k.source.y, k.source.w, k.source.h, k.w, k.h})
+        h = (h ^ uint32_t(v)) * 0x100000001b3ull;
+    return size_t(h ^ (h >> 29));
+}
+
+bool DrawContext::stretchOntoTarget(TextureData& image, SDL_Texture* texture, const SDL_Rect& src,
+                                    const SDL_Rect& dst, SDL_Color c) {
+    if (!direct_ || !softblit::canStretch(src.w, src.h)) return false;
+    SDL_Rect clip = clip_;
+    const SDL_Rect whole{0, 0, target_->w, target_->h};
+    bool sampledWhole = true;
+    SDL_Rect from = src, onto = dst;
+    if (!SDL_IntersectRect(&clip, &whole, &clip) ||
+        !softblit::placeScaled(src, image.pixelWidth(), image.pixelHeight(), dst, target_->w, target_->h,
+                               clip, sampledWhole, from, onto))
+        return true;  // nothing of it shows
+    if (!softblit::canStretch(from.w, from.h)) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+    // What the renderer still holds goes onto the target first.
+    SDL_RenderFlush(renderer_);
+    note(DrawCall::Kind::blend, texture, src, dst, c);
+    const softblit::Pixels at{
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + int64_t(from.y) * pitch) +
+            from.x,
+        pitch, from.w, from.h};
+    const softblit::Target surface{static_cast<uint32_t*>(target_->pixels), target_->pitch};
+    // A draw cut by its clip samples its part anew, at a size that comes once: that is not kept.
+    if (const softblit::Rows* rows = sampledWhole ? scaledAcross(image, at, src, dst.w) : nullptr)
+        softblit::stretchBlend(*rows, surface, onto, clip, c);
+    else
+        softblit::stretchBlend(at, surface, onto, sampledWhole ? clip : onto, c, scratch_);
+    SDL_UnlockTexture(texture);
+    return true;
+}
+
+const softblit::Rows* DrawContext::scaledAcross(TextureData& image, const softblit::Pixels& pixels,
+                                                const SDL_Rect& src, int w) {
+    // Breathing pieces pass through a few widths again and again, each at many heights.
+    constexpr size_t kBudget = size_t(48) << 20, kLargest = size_t(2) << 20;
+    const ScaledKey key{image.id(), src, w, 0};
+    if (auto found = across_.find(key); found != across_.end()) {
+        found->second.usedInFrame = frame_;
+        return &found->second.rows;
+    }
+    const size_t bytes = size_t(w) * size_t(src.h) * sizeof(uint64_t);
+    if (bytes > kLargest) return nullptr;
+    dropLeastRecent(across_, acrossBytes_, frame_, kBudget - bytes, SIZE_MAX,
+                    [](const Across& a) { return a.rows.bytes(); });
+    if (acrossBytes_ + bytes > kBudget) return nullptr;
+    Across& made = across_[key];
+    softblit::scaleAcross(pixels, w, made.rows, scratch_);
+    made.usedInFrame = frame_;
+    acrossBytes_ += made.rows.bytes();
+    return &made.rows;
+}
+
+const DrawContext::ScaledCopy* DrawContext::scaledCopy(TextureData& image, SDL_Texture* texture,
+                                                       const SDL_Rect& src, int w, int h) {
+    const ScaledKey key{image.id(), src, w, h};
+    auto found = scaledCopies_.find(key);
+    if (found == scaledCopies_.end()) {
         // Only noted the first time: a picture whose size changes every frame gets no copies.
-        constexpr size_t kNoted = 64;
-        if (scaledCopies_.size() >= kNoted) {
-            auto oldest = std::min_element(
-                scaledCopies_.begin(), scaledCopies_.end(),
-                [](const auto& a, const auto& b) { return a->usedInFrame < b->usedInFrame; });
-            scaledCopies_.erase(oldest);
-        }
-        auto noted = std::make_unique<ScaledCopy>();
-        noted->image = image.id();
-        noted->source = src;
-        noted->w = w;
-        noted->h = h;
-        noted->usedInFrame = frame_;
-        scaledCopies_.push_back(std::move(noted));
+        constexpr size_t kNoted = 4096;
+        dropLeastRecent(scaledCopies_, scaledBytes_, frame_, SIZE_MAX, kNoted - 1,
+                        [](const ScaledCopy& c) { return c.bytes; });
+        if (scaledCopies_.size() < kNoted) scaledCopies_[key].usedInFrame = frame_;
         return nullptr;
     }
-    const bool again = kept->usedInFrame != frame_;
-    kept->usedInFrame = frame_;
-    if (SDL_Texture* copy = kept->texture.get()) return copy;
+    ScaledCopy& kept = found->second;
+    const bool again = kept.usedInFrame != frame_;
+    kept.usedInFrame = frame_;
+    if (kept.texture.get()) return &kept;
     if (!again) return nullptr;
+    // Enough for the breathing pieces of a screen at every size they pass through.
+    constexpr size_t kBudget = size_t(16) << 20;
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    if (bytes > kBudget) return nullptr;
+    dropLeastRecent(scaledCopies_, scaledBytes_, frame_, kBudget - bytes, SIZE_MAX,
+                    [](const ScaledCopy& c) { return c.bytes; });
+    if (scaledBytes_ + bytes > kBudget || !makeScaledCopy(kept, key, texture)) return nullptr;
+    kept.bytes = bytes;
+    scaledBytes_ += bytes;
+    return &kept;
+}
+
+bool DrawContext::makeScaledCopy(ScaledCopy& kept, const ScaledKey& key, SDL_Texture* texture) {
+    const int w = key.w, h = key.h;
     SDL_Texture* copy =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!copy) return nullptr;
+    if (!copy) return false;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     if (SDL_SetRenderTarget(renderer_, copy) != 0) {
         SDL_DestroyTexture(copy);
-        return nullptr;
+        return false;
     }
-    // Scaled as the renderer scales any draw: the same pixels, made once.
+    // Scaled as the renderer scales any draw, into a surface of its own: the same pixels, made once.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     const SDL_Rect whole{0, 0, w, h};
-    SDL_RenderCopy(renderer_, texture, &src, &whole);
+    SDL_RenderCopy(renderer_, texture, &key.source, &whole);
     SDL_SetRenderTarget(renderer_, previous);
     setClip(clip_);
-    kept->texture.set(copy);
-    return copy;
+    kept.texture.set(copy);
+    return true;
 }
 
 SDL_Texture* DrawContext::uploadTexture(int w, int h) {
@@ -345,7 +543,7 @@ void DrawContext::mendEdges(const MaskCoverage& coverage, const std::vector<uint
         }
         const SDL_Rect src{0, row, e.rect.w, e.rect.h};
         SDL_UpdateTexture(upload, &src, after_.data(), e.rect.w * 4);
-        SDL_RenderCopy(renderer_, upload, &src, &e.rect);
+        putTexture(upload, src, e.rect, SDL_Color{255, 255, 255, 255}, SDL_BLENDMODE_NONE);
         at += n;
         row += e.rect.h;
     }
@@ -371,6 +569,21 @@ void DrawContext::drawMasked(DisplayObject& object, const Affine& m, double alph
     int ay1 = std::min(clip_.y + clip_.h, int(std::ceil(area.yMax)));
     if (ax1 <= ax0 || ay1 <= ay0) return;
     SDL_Rect region{ax0, ay0, ax1 - ax0, ay1 - ay0};
+    if (pass_ == Pass::fingerprint) {
+        // The mask's place and reach; the mended edges follow from them and what is drawn.
+        mix(mask.id());
+        for (double v : {maskToPixels.a, maskToPixels.b, maskToPixels.c, maskToPixels.d, maskToPixels.tx,
+                         maskToPixels.ty}) {
+            uint64_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            mix(bits);
+        }
+        const SDL_Rect previousClip = clip_;
+        setClip(region);
+        drawContents(object, m, alpha);
+        setClip(previousClip);
+        return;
+    }
 
     const std::shared_ptr<const MaskCoverage> kept = coverageFor(maskTexture, maskToPixels, region);
     const MaskCoverage& coverage = *kept;

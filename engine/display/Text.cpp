@@ -187,16 +187,23 @@ void Text::setHeight(double h) {
 void Text::drawSelf(DrawContext& ctx, const Affine& m, double alpha) {
     if (text_.empty() || width() <= 0) return;
     double scale = ctx.scaling().scale;
-    if (dirty_ || scale != rasterScale_ || !texture_.get()) {
+    // A text whose colour changes again and again is drawn in white and tinted instead.
+    constexpr int kBakedColourChanges = 4;
+    const bool bake = colourChanges_ < kBakedColourChanges;
+    const SDL_Color wanted = bake ? SDL_Color{color.r, color.g, color.b, 255} : SDL_Color{255, 255, 255, 255};
+    const bool recolour =
+        wanted.r != rasterColor_.r || wanted.g != rasterColor_.g || wanted.b != rasterColor_.b;
+    if (dirty_ || recolour || scale != rasterScale_ || !texture_.get()) {
+        if (recolour && !dirty_ && texture_.get()) ++colourChanges_;
         texture_.reset();
         rasterScale_ = scale;
         dirty_ = false;
+        rasterColor_ = {wanted.r, wanted.g, wanted.b, 255};
         TTF_Font* f = display().fonts().font(font_, int(std::lround(size_ * scale)));
         if (!f) return;
-        SDL_Color white{255, 255, 255, 255};
         SDL_Surface* s = text_.find('\n') == std::string::npos
-                             ? TTF_RenderUTF8_Blended(f, text_.c_str(), white)
-                             : TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), white, 0);
+                             ? TTF_RenderUTF8_Blended(f, text_.c_str(), wanted)
+                             : TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), wanted, 0);
         if (!s) return;
         SDL_Texture* t = SDL_CreateTextureFromSurface(ctx.renderer(), s);
         textureW_ = s->w, textureH_ = s->h;
@@ -208,9 +215,11 @@ void Text::drawSelf(DrawContext& ctx, const Affine& m, double alpha) {
     }
     SDL_Texture* t = texture_.get();
     if (!t) return;
-    // The picture keeps its own pixel size, centred on the measured box, so it stays sharp.
+    // The picture keeps its own pixel size, centred on the measured box, so it stays sharp. Glyphs
+    // drawn in the text's colour are that colour already: a white tint leaves them as they are.
     double hw = textureW_ / scale / 2, hh = textureH_ / scale / 2;
-    ctx.drawTexture(m, t, SDL_Rect{0, 0, textureW_, textureH_}, -hw, -hh, hw, hh, color, alpha);
+    const Color tint = bake ? Color{255, 255, 255, color.a} : color;
+    ctx.drawTexture(m, t, SDL_Rect{0, 0, textureW_, textureH_}, -hw, -hh, hw, hh, tint, alpha);
 }
 
 }  // namespace engine

@@ -84,6 +84,11 @@ class Text : public DisplayObject {
     int textureW_ = 0, textureH_ = 0;
     double rasterScale_ = 0;  // 0: nothing rasterised yet
     bool dirty_ = true;
+    // The colour the glyphs were drawn in: the text's own, so that drawing them blends without
+    // modulating (the renderer's modulated blending is much slower), or white to be tinted when
+    // the colour keeps changing.
+    Color rasterColor_{255, 255, 255, 255};
+    int colourChanges_ = 0;
 };
 
 }  // namespace engine

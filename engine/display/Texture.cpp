@@ -13,6 +13,11 @@ namespace engine {
 
 namespace {
 uint64_t generationCounter = 1;
+uint64_t serialCounter = 0;
+
+void stampSerial(SDL_Texture* texture) {
+    SDL_SetTextureUserData(texture, reinterpret_cast<void*>(static_cast<uintptr_t>(++serialCounter)));
+}
 
 // The surface in 32-bit ARGB (the given one is taken over); null when it cannot be converted.
 SDL_Surface* toArgb(SDL_Surface* surface) {
@@ -52,6 +57,10 @@ void advanceRendererGeneration() {
     textureMemory::forgetAll();
 }
 
+uint64_t textureSerial(SDL_Texture* texture) {
+    return texture ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(texture))) : 0;
+}
+
 SDL_Texture* RendererTexture::get() const {
     return texture_ && generation_ == generationCounter ? texture_ : nullptr;
 }
@@ -60,8 +69,13 @@ void RendererTexture::set(SDL_Texture* texture) {
     reset();
     texture_ = texture;
     generation_ = generationCounter;
+    if (texture) stampSerial(texture);
     bytes_ = textureMemory::bytesOf(texture);
     textureMemory::add(bytes_);
+}
+
+void RendererTexture::markChanged() {
+    if (SDL_Texture* t = get()) stampSerial(t);
 }
 
 void RendererTexture::reset() {
@@ -149,7 +163,19 @@ SDL_Texture* TextureData::texture() {
     if (SDL_Texture* t = texture_.get()) return t;
     SDL_Renderer* renderer = display().renderer();
     if (!renderer || !havePixels()) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, surface_);
+    // On the software renderer a texture is a surface in memory: a streaming one can be read in
+    // place (lockPixels), so drawing can scale and blend it without the renderer's detours.
+    SDL_RendererInfo info{};
+    SDL_Texture* t = nullptr;
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width_,
+                              height_);
+        if (t && SDL_UpdateTexture(t, nullptr, surface_->pixels, surface_->pitch) != 0) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (!t) t = SDL_CreateTextureFromSurface(renderer, surface_);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);

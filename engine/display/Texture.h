@@ -36,12 +36,18 @@ class RendererTexture {
     SDL_Texture* get() const;        // nullptr when absent or made for an earlier renderer
     void set(SDL_Texture* texture);  // takes ownership; made with the current renderer
     void reset();
+    // The texture's pixels were changed in place: a frame that shows it shows a new picture.
+    void markChanged();
 
   private:
     SDL_Texture* texture_ = nullptr;
     uint64_t generation_ = 0;
     uint64_t bytes_ = 0;  // counted in textureMemoryUsed() while the texture lives
 };
+
+// Tells the pixels of one texture made through RendererTexture from every other of the run (a
+// new texture at a freed one's address included, and a texture changed in place); 0 for others.
+uint64_t textureSerial(SDL_Texture* texture);
 
 class TextureData {
   public:

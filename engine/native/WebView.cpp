@@ -330,6 +330,7 @@ void WebView::render(int pw, int ph) {
     }
     cairo_surface_destroy(surface);
     SDL_UpdateTexture(texture_.get(), nullptr, pixels_.data(), pw * 4);
+    texture_.markChanged();  // a window shows the new page, not the picture it showed
 }
 
 }  // namespace engine::native

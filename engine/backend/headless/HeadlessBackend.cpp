@@ -35,6 +35,7 @@ void HeadlessBackend::drawFrame(Stage& stage) {
     render(stage);
     // The software renderer queues its work; flush so the surface holds the frame.
     SDL_RenderFlush(renderer_);
+    countShown();
 }
 
 SurfacePtr HeadlessBackend::capture() {

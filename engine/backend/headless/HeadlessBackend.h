@@ -19,6 +19,7 @@ class HeadlessBackend : public Backend {
 
   private:
     HeadlessBackend() = default;
+    SDL_Surface* drawingSurface() override { return surface_; }
     SDL_Surface* surface_ = nullptr;
     bool eventsInit_ = false;
 };

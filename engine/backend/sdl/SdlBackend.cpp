@@ -25,6 +25,22 @@ void defaultWindowSize(const ContentSettings& content, int& w, int& h) {
 
 }  // namespace
 
+bool softwareRasteriser(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    // The GL renderer leaves its context current.
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+    if (!name) return false;
+    for (const char* word : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(name, word)) return true;
+    return false;
+}
+
 std::unique_ptr<SdlBackend> SdlBackend::create(const BackendParams& params) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log::warning(std::string("WARNING : Backend : create - cannot start the video system: ") +
@@ -49,6 +65,13 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const BackendParams& params) {
     Uint32 flags =
         SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* renderer = SDL_CreateRenderer(b->window_, -1, flags);
+    if (renderer && softwareRasteriser(renderer)) {
+        // A GL driver that rasterises on the processor costs more than SDL's own software
+        // renderer, and so would showing the window's surface through it.
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     b->accelerated_ = renderer != nullptr;
     if (!renderer)
         renderer = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -60,6 +83,10 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const BackendParams& params) {
     SDL_GetRendererOutputSize(renderer, &pw, &ph);
     b->attach(renderer, pw, ph);
     return b;
+}
+
+SDL_Surface* SdlBackend::drawingSurface() {
+    return accelerated_ ? nullptr : SDL_GetWindowSurface(window_);
 }
 
 SdlBackend::~SdlBackend() {
@@ -87,6 +114,7 @@ void SdlBackend::drawFrame(Stage& stage) {
     render(stage);
     lastStage_ = std::static_pointer_cast<Stage>(stage.self());
     SDL_RenderPresent(renderer_);
+    countShown();
 }
 
 SurfacePtr SdlBackend::capture() {

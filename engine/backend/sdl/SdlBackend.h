@@ -1,6 +1,8 @@
 #pragma once
 // The window backend: an SDL window (resizable, high-DPI aware) with the accelerated renderer and
-// vsync, or the software renderer when no accelerated one starts. Resizing keeps the letterbox.
+// vsync, or the software renderer when no accelerated one starts or when the GL driver itself
+// rasterises on the processor (llvmpipe and its kin), which costs more. Resizing keeps the
+// letterbox.
 
 #include <memory>
 
@@ -9,6 +11,9 @@
 struct SDL_Window;
 
 namespace engine {
+
+// Whether the renderer draws through a GL driver that rasterises on the processor.
+bool softwareRasteriser(SDL_Renderer* renderer);
 
 class SdlBackend : public Backend {
   public:
@@ -26,6 +31,7 @@ class SdlBackend : public Backend {
   private:
     SdlBackend() = default;
     Point windowToPixels(double wx, double wy) const override;
+    SDL_Surface* drawingSurface() override;
     bool updateOutputSize() override;
 
     SDL_Window* window_ = nullptr;

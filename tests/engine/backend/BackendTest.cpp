@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/backend/Backend.h"
@@ -15,7 +17,9 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/display/Display.h"
+#include "engine/display/DrawContext.h"
 #include "engine/display/Shapes.h"
+#include "engine/display/Text.h"
 #include "engine/runtime/Runtime.h"
 #include "tests/support/IgnoreLeaks.h"
 #include "tests/support/TempDir.h"
@@ -296,4 +300,85 @@ TEST_F(BackendTest, AWindowUnderXResizedKeepsItsBarsEmpty) {
     b.reset();
     unsetenv("DISPLAY");
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
+namespace {
+
+// A picture drawn by code into a texture of its own, changed in place as a web page's is.
+struct Painted : DisplayObject {
+    RendererTexture texture;
+    void paint(uint32_t argb) {
+        std::vector<uint32_t> pixels(16, argb);
+        SDL_UpdateTexture(texture.get(), nullptr, pixels.data(), 16);
+        texture.markChanged();
+    }
+    void drawSelf(DrawContext& context, const Affine& m, double alpha) override {
+        context.drawTexture(m, texture.get(), SDL_Rect{0, 0, 4, 4}, -10, -10, 10, 10,
+                            Color{255, 255, 255, 255}, alpha);
+    }
+};
+
+}  // namespace
+
+// A window shows a frame only when its picture changed: each kind of change draws once, an
+// unchanged frame draws nothing, and a window uncovered or resized draws again.
+TEST_F(BackendTest, AWindowShowsOnlyFramesWhosePictureChanged) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    Runtime::reset();
+    auto b = SdlBackend::create({.windowWidth = 320, .windowHeight = 480, .vsync = false});
+    ASSERT_NE(b, nullptr);
+    auto square = Rect::create({.x = 100, .y = 100, .width = 40, .height = 40, .fill = {200, 40, 40, 255}});
+    auto label = Text::create({.text = "12", .size = 20, .x = 160, .y = 300});
+    auto group = Group::create();
+    group->insert(square);
+    b->stage().insert(group);
+    b->stage().insert(label);
+    auto painted = std::make_shared<Painted>();
+    painted->texture.set(
+        SDL_CreateTexture(b->renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 4, 4));
+    painted->paint(0xff0000ff);
+    painted->x = 200, painted->y = 200;
+    b->stage().insert(painted);
+    Connection drawing = b->drawOnFrames(runtime(), true);
+    auto shown = [&] {
+        const int64_t before = b->framesDrawn();
+        runtime().advanceFrames(1);
+        return b->framesDrawn() - before;
+    };
+    EXPECT_EQ(shown(), 1);  // the first frame
+    EXPECT_EQ(shown(), 0);
+    EXPECT_EQ(shown(), 0);
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"moved", [&] { square->x += 1; }},
+        {"a group scaled", [&] { group->xScale = 1.5; }},
+        {"faded", [&] { square->alpha = 0.5; }},
+        {"recoloured",
+         [&] {
+             square->fill = {20, 200, 40, 255};
+         }},
+        {"new text of the same size", [&] { label->setText("13"); }},
+        {"text recoloured",
+         [&] {
+             label->color = {255, 200, 0, 255};
+         }},
+        {"hidden", [&] { square->isVisible = false; }},
+        {"added", [&] { b->stage().insert(Rect::create({.x = 10, .y = 10, .width = 5, .height = 5})); }},
+        {"removed", [&] { label->removeSelf(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_EQ(shown(), 1) << what;
+        EXPECT_EQ(shown(), 0) << what << ", then nothing";
+    }
+
+    Recorder r;
+    for (Uint8 event : {Uint8(SDL_WINDOWEVENT_EXPOSED), Uint8(SDL_WINDOWEVENT_SIZE_CHANGED)}) {
+        pushWindow(event);
+        b->pollEvents(r);
+        EXPECT_EQ(shown(), 1) << int(event);
+        EXPECT_EQ(shown(), 0) << int(event);
+    }
+    drawing.disconnect();
+    Runtime::reset();
 }
