@@ -232,8 +232,10 @@ void postHighScore(const std::optional<std::string>& boardID, double score) {
     if (provider == Provider::openFeint) report.displayText = wholeText(score) + " pts";
     services::gameNetwork().reportScore(
         report, [board = *boardID](const services::GameNetworkAnswer& answer) {
+            // Said once a run for each reason: every game's end posts its scores.
             if (!answer.ok)
-                warn("postHighScore", "the score for " + board + " was not taken (" + answer.error + ")");
+                state().warnings.warning("not taken: " + answer.error, "QVGameNetwork", "postHighScore",
+                                         "the score for " + board + " was not taken (" + answer.error + ")");
         });
 }
 

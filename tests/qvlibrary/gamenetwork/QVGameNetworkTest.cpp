@@ -244,6 +244,23 @@ TEST_F(QVGameNetwork, HighScoresGoToTheBoardOfTheNetworkInUse) {
         EXPECT_EQ(recording->scores()[0].report.displayText, c.displayText);
     }
 
+    // Every game's end posts its scores: a network that refuses them is said once per reason.
+    start(Provider::openFeint, false);
+    {
+        engine::log::Capture log;
+        for (int i = 0; i < 3; ++i) GN::postHighScore(std::string("hard"), 100 + i);
+        GN::postHighScore(std::string("normal"), 5);
+        ASSERT_EQ(recording->scores().size(), 4u);
+        for (int i = 0; i < 3; ++i)
+            recording->scores()[i].done({.ok = false, .error = "the game network is off"});
+        recording->scores()[3].done({.ok = false, .error = "HTTP 500"});
+        ASSERT_EQ(log.warnings().size(), 2u);
+        EXPECT_NE(log.warnings()[0].find("the score for hard was not taken (the game network is off)"),
+                  std::string::npos)
+            << log.warnings()[0];
+        EXPECT_NE(log.warnings()[1].find("(HTTP 500)"), std::string::npos) << log.warnings()[1];
+    }
+
     start(Provider::openFeint, false);
     try {
         GN::postHighScore(std::nullopt, 1);
