@@ -383,7 +383,7 @@ bool DrawContext::stretchOntoTarget(TextureData& image, SDL_Texture* texture, co
 const softblit::Rows* DrawContext::scaledAcross(TextureData& image, const softblit::Pixels& pixels,
                                                 const SDL_Rect& src, int w) {
     // Breathing pieces pass through a few widths again and again, each at many heights.
-    constexpr size_t kBudget = size_t(48) << 20, kLargest = size_t(2) << 20;
+    constexpr size_t kBudget = size_t(16) << 20, kLargest = size_t(2) << 20;
     const ScaledKey key{image.id(), src, w, 0};
     if (auto found = across_.find(key); found != across_.end()) {
         found->second.usedInFrame = frame_;
