@@ -24,11 +24,11 @@
 #include "game/Screens/ScreenGame/Grid.h"
 #include "game/Sprites/SpriteBlock.h"
 #include "game/Sprites/SpriteFusion.h"
-#include "qvlibrary/QVNotification.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVTimer.h"
-#include "qvlibrary/QVTransitionImproved.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVNotification.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/core/QVTimer.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
+#include "qvlibrary/core/QVUtil.h"
 
 namespace {
 

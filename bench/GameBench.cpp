@@ -54,9 +54,9 @@
 #include "game/GameLevels.h"
 #include "game/Screens/ScreenGame/ScreenGame.h"
 #include "game/Startup.h"
-#include "qvlibrary/QVGameLevelsManager.h"
-#include "qvlibrary/QVNotification.h"
-#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/core/QVGameLevelsManager.h"
+#include "qvlibrary/core/QVNotification.h"
+#include "qvlibrary/core/QVSettingsFile.h"
 
 namespace {
 

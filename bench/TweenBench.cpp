@@ -15,7 +15,7 @@
 
 #include "engine/display/Shapes.h"
 #include "engine/runtime/Runtime.h"
-#include "qvlibrary/QVTransitionImproved.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "engine/display/Shapes.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
-#include "qvlibrary/QVBigMapScroll.h"
-#include "qvlibrary/QVGroupManager.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVTableView.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/views/QVBigMapScroll.h"
+#include "qvlibrary/views/QVGroupManager.h"
+#include "qvlibrary/views/QVTableView.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/storage/Paths.h"
 #include "game/Constants.h"
 #include "game/Screens/ScreenGame/GameConfiguration.h"
-#include "qvlibrary/QVGameLevelsManager.h"
+#include "qvlibrary/core/QVGameLevelsManager.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
 #include "game/Constants.h"
-#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/core/QVSettingsFile.h"
 
 namespace game::HighScoreManager {
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/runtime/Runtime.h"
-#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/core/QVSettingsFile.h"
 
 namespace game::LevelManager {
 

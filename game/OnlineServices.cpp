@@ -4,7 +4,7 @@
 #include "engine/services/DesktopSocialSdk.h"
 #include "game/HighScoreManager.h"
 #include "game/Screens/Style.h"
-#include "qvlibrary/QVGameNetwork.h"
+#include "qvlibrary/services/QVGameNetwork.h"
 
 namespace game {
 

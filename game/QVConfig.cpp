@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "game/Constants.h"
-#include "qvlibrary/QVConfigRegistry.h"
-#include "qvlibrary/QVServicesSettings.h"
+#include "qvlibrary/core/QVConfigRegistry.h"
+#include "qvlibrary/services/QVServicesSettings.h"
 
 namespace game {
 

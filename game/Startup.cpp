@@ -24,9 +24,9 @@
 #include "game/Screens/Style.h"
 #include "game/config.h"
 #include "game/fixture1.h"
-#include "qvlibrary/QVContentSettings.h"
-#include "qvlibrary/QVDebug.h"
-#include "qvlibrary/QVLocalNotifications.h"
+#include "qvlibrary/core/QVContentSettings.h"
+#include "qvlibrary/core/QVDebug.h"
+#include "qvlibrary/services/QVLocalNotifications.h"
 
 namespace game {
 

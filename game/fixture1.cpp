@@ -5,8 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "game/GameLevels.h"
-#include "qvlibrary/QVGameLevelsManager.h"
-#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/core/QVGameLevelsManager.h"
+#include "qvlibrary/core/QVSettingsFile.h"
 
 namespace game {
 

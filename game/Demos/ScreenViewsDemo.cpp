@@ -12,8 +12,8 @@
 #include "game/Demos/GameOverDemo.h"
 #include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/core/QVUtil.h"
 
 namespace game {
 

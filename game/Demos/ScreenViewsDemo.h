@@ -8,9 +8,9 @@
 #include <string>
 
 #include "game/Constants.h"
-#include "qvlibrary/QVBigMapScroll.h"
-#include "qvlibrary/QVGroupManager.h"
-#include "qvlibrary/QVTableView.h"
+#include "qvlibrary/views/QVBigMapScroll.h"
+#include "qvlibrary/views/QVGroupManager.h"
+#include "qvlibrary/views/QVTableView.h"
 
 namespace game {
 

@@ -13,7 +13,7 @@
 #include "engine/runtime/Connection.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Screen.h"
-#include "qvlibrary/QVTransitionImproved.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
 
 namespace game {
 

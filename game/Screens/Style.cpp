@@ -9,8 +9,8 @@
 #include "engine/display/Image.h"
 #include "engine/runtime/Runtime.h"
 #include "game/Sprites/SpriteCoins.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVUI.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/ui/QVUI.h"
 
 namespace game::Style {
 

@@ -30,9 +30,9 @@
 #include "engine/runtime/Connection.h"
 #include "engine/widget/PushButton.h"
 #include "game/Constants.h"
-#include "qvlibrary/QVMovingBackground.h"
-#include "qvlibrary/QVStateButton.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVUtil.h"
+#include "qvlibrary/ui/QVMovingBackground.h"
+#include "qvlibrary/ui/QVStateButton.h"
 
 namespace game::Style {
 

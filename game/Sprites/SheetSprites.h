@@ -9,7 +9,7 @@
 
 #include "engine/display/ImageSheet.h"
 #include "engine/display/Sprite.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVUtil.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Files.h"
 #include "game/Constants.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVUtil.h"
 
 namespace game::SpriteCoins {
 namespace {

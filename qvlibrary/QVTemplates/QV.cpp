@@ -2,19 +2,19 @@
 
 #include <functional>
 
-#include "qvlibrary/QVAds.h"
-#include "qvlibrary/QVAnalytics.h"
-#include "qvlibrary/QVAudio.h"
-#include "qvlibrary/QVCredits.h"
-#include "qvlibrary/QVDevices.h"
-#include "qvlibrary/QVFB.h"
-#include "qvlibrary/QVLogger.h"
-#include "qvlibrary/QVPush.h"
-#include "qvlibrary/QVRating.h"
-#include "qvlibrary/QVRegister.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVSettingsFile.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVAudio.h"
+#include "qvlibrary/core/QVCredits.h"
+#include "qvlibrary/core/QVDevices.h"
+#include "qvlibrary/core/QVLogger.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/core/QVSettingsFile.h"
+#include "qvlibrary/core/QVUtil.h"
+#include "qvlibrary/services/QVAds.h"
+#include "qvlibrary/services/QVAnalytics.h"
+#include "qvlibrary/services/QVFB.h"
+#include "qvlibrary/services/QVPush.h"
+#include "qvlibrary/services/QVRating.h"
+#include "qvlibrary/services/QVRegister.h"
 
 namespace qvtemplate::QV {
 

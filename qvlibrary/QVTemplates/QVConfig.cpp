@@ -1,8 +1,8 @@
 #include "qvlibrary/QVTemplates/QVConfig.h"
 
-#include "qvlibrary/QVConfigRegistry.h"
-#include "qvlibrary/QVServicesSettings.h"
 #include "qvlibrary/QVTemplates/Constants.h"
+#include "qvlibrary/core/QVConfigRegistry.h"
+#include "qvlibrary/services/QVServicesSettings.h"
 
 namespace qvtemplate {
 

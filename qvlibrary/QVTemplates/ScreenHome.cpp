@@ -3,8 +3,8 @@
 #include "engine/display/Group.h"
 #include "engine/display/Shapes.h"
 #include "engine/scene/SceneManager.h"
-#include "qvlibrary/QVScreenDimensions.h"
 #include "qvlibrary/QVTemplates/Constants.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
 
 namespace qvtemplate {
 

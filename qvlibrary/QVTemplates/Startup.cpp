@@ -3,14 +3,14 @@
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/DesktopSocialSdk.h"
-#include "qvlibrary/QVLocalNotifications.h"
-#include "qvlibrary/QVPush.h"
-#include "qvlibrary/QVServicesSettings.h"
 #include "qvlibrary/QVTemplates/Constants.h"
 #include "qvlibrary/QVTemplates/QV.h"
 #include "qvlibrary/QVTemplates/QVConfig.h"
 #include "qvlibrary/QVTemplates/ScreenHome.h"
 #include "qvlibrary/QVTemplates/config.h"
+#include "qvlibrary/services/QVLocalNotifications.h"
+#include "qvlibrary/services/QVPush.h"
+#include "qvlibrary/services/QVServicesSettings.h"
 
 namespace qvtemplate {
 

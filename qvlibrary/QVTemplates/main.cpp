@@ -6,9 +6,9 @@
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/core/Error.h"
-#include "qvlibrary/QVContentSettings.h"
 #include "qvlibrary/QVTemplates/Startup.h"
 #include "qvlibrary/QVTemplates/config.h"
+#include "qvlibrary/core/QVContentSettings.h"
 
 int main(int argc, char** argv) {
     auto commandLine = engine::CommandLine::parse(argc, argv);

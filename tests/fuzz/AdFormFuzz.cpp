@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/net/Encoding.h"
-#include "qvlibrary/QVAdmediator/AdAnswers.h"
+#include "qvlibrary/services/QVAdmediator/AdAnswers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "qvlibrary/QVAdmediator/AdAnswers.h"
-#include "qvlibrary/QVAdmediator/AdPage.h"
+#include "qvlibrary/services/QVAdmediator/AdAnswers.h"
+#include "qvlibrary/services/QVAdmediator/AdPage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view body(reinterpret_cast<const char*>(data), size);

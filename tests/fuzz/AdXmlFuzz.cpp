@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "engine/net/Encoding.h"
-#include "qvlibrary/QVAdmediator/AdAnswers.h"
-#include "qvlibrary/QVAdmediator/AdPage.h"
+#include "qvlibrary/services/QVAdmediator/AdAnswers.h"
+#include "qvlibrary/services/QVAdmediator/AdPage.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "engine/storage/Paths.h"
 #include "game/GameLevels.h"
 #include "game/Screens/ScreenGame/GameConfiguration.h"
-#include "qvlibrary/QVConfigRegistry.h"
-#include "qvlibrary/QVGameLevelsManager.h"
-#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/core/QVConfigRegistry.h"
+#include "qvlibrary/core/QVGameLevelsManager.h"
+#include "qvlibrary/core/QVSettingsFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

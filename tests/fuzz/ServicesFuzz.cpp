@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/QVConfig.h"
-#include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/core/QVConfigRegistry.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVUtil.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

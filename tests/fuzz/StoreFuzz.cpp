@@ -10,7 +10,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/Paths.h"
-#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/core/QVSettingsFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

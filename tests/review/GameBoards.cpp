@@ -2,7 +2,7 @@
 
 #include "engine/backend/Backend.h"
 #include "game/Screens/ScreenGame/ScreenGame.h"
-#include "qvlibrary/QVGameLevelsManager.h"
+#include "qvlibrary/core/QVGameLevelsManager.h"
 #include "tests/game/scene/ScreenGameFixture.h"
 #include "tests/support/Review.h"
 

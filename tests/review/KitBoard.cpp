@@ -9,7 +9,7 @@
 #include "engine/backend/Backend.h"
 #include "engine/display/Image.h"
 #include "engine/display/Text.h"
-#include "qvlibrary/QVStateButton.h"
+#include "qvlibrary/ui/QVStateButton.h"
 #include "tests/game/style/StyleFixture.h"
 #include "tests/support/Review.h"
 

@@ -27,8 +27,8 @@
 #include "game/QV.h"
 #include "game/Screens/ScreenGame/ScreenGame.h"
 #include "game/Startup.h"
-#include "qvlibrary/QVConfigRegistry.h"
-#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/core/QVConfigRegistry.h"
+#include "qvlibrary/core/QVSettingsFile.h"
 #include "tests/support/TempDir.h"
 
 namespace testsupport {

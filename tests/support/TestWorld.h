@@ -22,13 +22,13 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Paths.h"
-#include "qvlibrary/QVConfigRegistry.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVSettingsFile.h"
-#include "qvlibrary/QVTimer.h"
-#include "qvlibrary/QVTransitionImproved.h"
-#include "qvlibrary/QVUI.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVConfigRegistry.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/core/QVSettingsFile.h"
+#include "qvlibrary/core/QVTimer.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
+#include "qvlibrary/core/QVUtil.h"
+#include "qvlibrary/ui/QVUI.h"
 
 namespace testsupport {
 

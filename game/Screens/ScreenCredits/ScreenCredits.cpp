@@ -9,9 +9,9 @@
 #include "game/Screens/ScreenHome/MenuDecor.h"
 #include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVTransitionImproved.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
+#include "qvlibrary/core/QVUtil.h"
 
 namespace game {
 

@@ -7,8 +7,8 @@
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenGame/GameShared.h"
 #include "game/Sprites/SpriteBlock.h"
-#include "qvlibrary/QVAudio.h"
-#include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/core/QVAudio.h"
+#include "qvlibrary/core/QVConfigRegistry.h"
 
 namespace game {
 namespace {

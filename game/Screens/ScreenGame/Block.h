@@ -28,9 +28,9 @@
 #include "engine/display/Text.h"
 #include "game/Constants.h"
 #include "game/Screens/ScreenGame/GameConfiguration.h"
-#include "qvlibrary/QVStateMachine.h"
-#include "qvlibrary/QVTimer.h"
-#include "qvlibrary/QVTransitionImproved.h"
+#include "qvlibrary/core/QVStateMachine.h"
+#include "qvlibrary/core/QVTimer.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
 
 namespace game {
 

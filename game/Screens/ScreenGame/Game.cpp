@@ -9,9 +9,9 @@
 #include "game/LevelManager.h"
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenGame/GameShared.h"
-#include "qvlibrary/QVCredits.h"
-#include "qvlibrary/QVNotification.h"
-#include "qvlibrary/QVScreenDimensions.h"
+#include "qvlibrary/core/QVCredits.h"
+#include "qvlibrary/core/QVNotification.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
 
 namespace game {
 

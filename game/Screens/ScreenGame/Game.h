@@ -25,9 +25,9 @@
 #include "game/Screens/ScreenGame/GameChronometer.h"
 #include "game/Screens/ScreenGame/GameConfiguration.h"
 #include "game/Screens/ScreenGame/Grid.h"
-#include "qvlibrary/QVStateButton.h"
-#include "qvlibrary/QVTimer.h"
-#include "qvlibrary/QVTransitionImproved.h"
+#include "qvlibrary/core/QVTimer.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
+#include "qvlibrary/ui/QVStateButton.h"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/core/Value.h"
-#include "qvlibrary/QVTimer.h"
+#include "qvlibrary/core/QVTimer.h"
 
 namespace game {
 

@@ -6,8 +6,8 @@
 #include "engine/core/Log.h"
 #include "game/Constants.h"
 #include "game/GameLevels.h"
-#include "qvlibrary/QVGameLevelsManager.h"
-#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/core/QVGameLevelsManager.h"
+#include "qvlibrary/core/QVSettingsFile.h"
 
 namespace game {
 

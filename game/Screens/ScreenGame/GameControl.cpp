@@ -7,8 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/input/Motion.h"
 #include "engine/runtime/Runtime.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVTable.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/core/QVTable.h"
 
 namespace game::GameControl {
 

@@ -28,8 +28,8 @@
 #include "engine/runtime/Connection.h"
 #include "engine/widget/PushButton.h"
 #include "game/Constants.h"
-#include "qvlibrary/QVTimer.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVTimer.h"
+#include "qvlibrary/core/QVUtil.h"
 
 namespace game::GameControl {
 

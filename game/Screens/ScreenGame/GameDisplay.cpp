@@ -11,8 +11,8 @@
 #include "game/Screens/ScreenGame/Game.h"
 #include "game/Screens/ScreenGame/GameShared.h"
 #include "game/Screens/Style.h"
-#include "qvlibrary/QVCredits.h"
-#include "qvlibrary/QVScreenDimensions.h"
+#include "qvlibrary/core/QVCredits.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
 
 namespace game {
 

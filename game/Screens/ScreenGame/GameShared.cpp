@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "game/Constants.h"
-#include "qvlibrary/QVAnalytics.h"
-#include "qvlibrary/QVAudio.h"
-#include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/core/QVAudio.h"
+#include "qvlibrary/core/QVConfigRegistry.h"
+#include "qvlibrary/services/QVAnalytics.h"
 
 namespace game {
 

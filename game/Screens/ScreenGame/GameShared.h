@@ -9,8 +9,8 @@
 
 #include "engine/display/DisplayObject.h"
 #include "engine/display/ImageSheet.h"
-#include "qvlibrary/QVTransitionImproved.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
+#include "qvlibrary/core/QVUtil.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include "engine/display/Mask.h"
 #include "engine/input/Input.h"
 #include "game/Sprites/SpriteFusion.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVUtil.h"
 
 namespace game {
 namespace {

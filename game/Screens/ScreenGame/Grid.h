@@ -43,10 +43,10 @@
 #include "game/Screens/ScreenGame/Block.h"
 #include "game/Screens/ScreenGame/GameConfiguration.h"
 #include "game/Screens/ScreenGame/GridRules.h"
-#include "qvlibrary/QVNotification.h"
-#include "qvlibrary/QVStateMachine.h"
-#include "qvlibrary/QVTimer.h"
-#include "qvlibrary/QVTransitionImproved.h"
+#include "qvlibrary/core/QVNotification.h"
+#include "qvlibrary/core/QVStateMachine.h"
+#include "qvlibrary/core/QVTimer.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
 
 namespace game {
 

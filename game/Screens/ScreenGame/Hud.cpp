@@ -13,10 +13,10 @@
 #include "game/Screens/ScreenGame/GameChronometer.h"
 #include "game/Screens/ScreenGame/GameShared.h"
 #include "game/Screens/Style.h"
-#include "qvlibrary/QVGameLevelsManager.h"
-#include "qvlibrary/QVNotification.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVTransition.h"
+#include "qvlibrary/core/QVGameLevelsManager.h"
+#include "qvlibrary/core/QVNotification.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/core/QVTransition.h"
 
 namespace game {
 

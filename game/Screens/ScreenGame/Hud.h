@@ -17,7 +17,7 @@
 #include "engine/widget/PushButton.h"
 #include "game/Screens/ScreenGame/Block.h"
 #include "game/Screens/ScreenGame/GameConfiguration.h"
-#include "qvlibrary/QVTransitionImproved.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
 
 namespace game {
 

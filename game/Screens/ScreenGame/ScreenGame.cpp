@@ -11,9 +11,9 @@
 #include "game/Screens/ScreenGame/GameConfiguration.h"
 #include "game/Screens/ScreenGame/GameShared.h"
 #include "game/Screens/ScreenSupport.h"
-#include "qvlibrary/QVNotification.h"
-#include "qvlibrary/QVSettingsFile.h"
-#include "qvlibrary/QVTimer.h"
+#include "qvlibrary/core/QVNotification.h"
+#include "qvlibrary/core/QVSettingsFile.h"
+#include "qvlibrary/core/QVTimer.h"
 
 namespace game {
 

@@ -9,8 +9,8 @@
 #include "game/LevelManager.h"
 #include "game/QVConfig.h"
 #include "game/Screens/Style.h"
-#include "qvlibrary/QVAudio.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVAudio.h"
+#include "qvlibrary/core/QVUtil.h"
 
 namespace game {
 

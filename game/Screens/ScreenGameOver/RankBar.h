@@ -13,7 +13,7 @@
 #include "engine/display/Group.h"
 #include "engine/display/Image.h"
 #include "engine/display/Text.h"
-#include "qvlibrary/QVTransitionImproved.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
 
 namespace game {
 

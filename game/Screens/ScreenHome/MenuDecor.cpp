@@ -9,8 +9,8 @@
 #include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "game/Sprites/SpriteBlock.h"
-#include "qvlibrary/QVAudio.h"
-#include "qvlibrary/QVScreenDimensions.h"
+#include "qvlibrary/core/QVAudio.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
 
 namespace game::MenuDecor {
 

@@ -8,7 +8,7 @@
 
 #include "engine/display/Group.h"
 #include "engine/display/Sprite.h"
-#include "qvlibrary/QVTransitionImproved.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
 
 namespace game::MenuDecor {
 

@@ -10,7 +10,7 @@
 
 #include "engine/display/Group.h"
 #include "engine/display/ImageSheet.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVUtil.h"
 
 namespace game {
 

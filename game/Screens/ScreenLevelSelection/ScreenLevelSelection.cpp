@@ -12,11 +12,11 @@
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenSupport.h"
 #include "game/Sprites/SpriteBlock.h"
-#include "qvlibrary/QVAudio.h"
-#include "qvlibrary/QVGameLevelsManager.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVTransitionImproved.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVAudio.h"
+#include "qvlibrary/core/QVGameLevelsManager.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
+#include "qvlibrary/core/QVUtil.h"
 
 namespace game {
 

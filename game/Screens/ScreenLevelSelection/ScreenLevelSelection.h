@@ -13,7 +13,7 @@
 #include "game/Screens/ScreenLevelSelection/PageIndicator.h"
 #include "game/Screens/ScreenLevelSelection/PagedScrollList.h"
 #include "game/Screens/Style.h"
-#include "qvlibrary/QVStateButton.h"
+#include "qvlibrary/ui/QVStateButton.h"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "qvlibrary/QVScrollList.h"
+#include "qvlibrary/ui/QVScrollList.h"
 
 namespace game {
 

@@ -15,11 +15,11 @@
 #include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "game/Sprites/SpriteTutorial.h"
-#include "qvlibrary/QVAudio.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVSettingsFile.h"
-#include "qvlibrary/QVTransitionImproved.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVAudio.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/core/QVSettingsFile.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
+#include "qvlibrary/core/QVUtil.h"
 
 namespace game {
 

@@ -9,10 +9,10 @@
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
-#include "qvlibrary/QVAudio.h"
-#include "qvlibrary/QVNotification.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVTransitionImproved.h"
+#include "qvlibrary/core/QVAudio.h"
+#include "qvlibrary/core/QVNotification.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include "engine/display/Group.h"
 #include "engine/display/Shapes.h"
 #include "engine/widget/PushButton.h"
-#include "qvlibrary/QVStateButton.h"
+#include "qvlibrary/ui/QVStateButton.h"
 
 namespace game {
 

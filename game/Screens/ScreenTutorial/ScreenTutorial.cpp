@@ -11,12 +11,12 @@
 #include "game/Screens/ScreenSupport.h"
 #include "game/Screens/Style.h"
 #include "game/Sprites/SpriteTutorial.h"
-#include "qvlibrary/QVAnalytics.h"
-#include "qvlibrary/QVAudio.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVSettingsFile.h"
-#include "qvlibrary/QVStateMachine.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVAudio.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/core/QVSettingsFile.h"
+#include "qvlibrary/core/QVStateMachine.h"
+#include "qvlibrary/core/QVUtil.h"
+#include "qvlibrary/services/QVAnalytics.h"
 
 namespace game {
 

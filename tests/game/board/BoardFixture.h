@@ -15,7 +15,7 @@
 
 #include "engine/input/Input.h"
 #include "game/Screens/ScreenGame/Grid.h"
-#include "qvlibrary/QVNotification.h"
+#include "qvlibrary/core/QVNotification.h"
 #include "tests/game/board/BoardTestSupport.h"
 
 namespace boardtest {

@@ -7,7 +7,7 @@
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Random.h"
-#include "qvlibrary/QVScreenDimensions.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
 #include "tests/game/board/BoardFixture.h"
 
 using namespace game;

@@ -17,10 +17,10 @@
 #include "game/Screens/ScreenGame/Block.h"
 #include "game/Sprites/SpriteBlock.h"
 #include "game/Sprites/SpriteFusion.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVTimer.h"
-#include "qvlibrary/QVTransitionImproved.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/core/QVTimer.h"
+#include "qvlibrary/core/QVTransitionImproved.h"
+#include "qvlibrary/core/QVUtil.h"
 
 namespace boardtest {
 

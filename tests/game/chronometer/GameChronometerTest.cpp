@@ -9,7 +9,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/runtime/Runtime.h"
-#include "qvlibrary/QVTimer.h"
+#include "qvlibrary/core/QVTimer.h"
 
 using namespace game;
 using engine::Table;

@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "game/Constants.h"
 #include "game/GameLevels.h"
-#include "qvlibrary/QVGameLevelsManager.h"
+#include "qvlibrary/core/QVGameLevelsManager.h"
 #include "tests/game/levels/LevelsFixture.h"
 
 using namespace game;

@@ -11,7 +11,7 @@
 #include "engine/backend/Backend.h"
 #include "engine/display/Display.h"
 #include "engine/storage/Paths.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVUtil.h"
 
 namespace sheetframes {
 

@@ -9,7 +9,7 @@
 #include "game/Constants.h"
 #include "game/GameLevels.h"
 #include "game/Screens/ScreenGame/GameConfiguration.h"
-#include "qvlibrary/QVGameLevelsManager.h"
+#include "qvlibrary/core/QVGameLevelsManager.h"
 #include "tests/game/levels/LevelsFixture.h"
 
 using namespace game;

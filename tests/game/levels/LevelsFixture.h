@@ -10,9 +10,9 @@
 
 #include "engine/runtime/Runtime.h"
 #include "engine/storage/Paths.h"
-#include "qvlibrary/QVConfigRegistry.h"
-#include "qvlibrary/QVSettingsFile.h"
-#include "qvlibrary/QVTimer.h"
+#include "qvlibrary/core/QVConfigRegistry.h"
+#include "qvlibrary/core/QVSettingsFile.h"
+#include "qvlibrary/core/QVTimer.h"
 
 namespace levels_test {
 

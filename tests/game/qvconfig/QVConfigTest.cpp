@@ -9,7 +9,7 @@
 #include "engine/net/Services.h"
 #include "engine/storage/Files.h"
 #include "game/QVConfig.h"
-#include "qvlibrary/QVConfigRegistry.h"
+#include "qvlibrary/core/QVConfigRegistry.h"
 #include "tests/support/TempDir.h"
 
 using namespace engine;

@@ -12,8 +12,8 @@
 #include "game/Screens/ScreenGame/GameShared.h"
 #include "game/Screens/ScreenGame/ScreenGame.h"
 #include "game/Screens/ScreenHome/ScreenHome.h"
-#include "qvlibrary/QVCredits.h"
-#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/core/QVCredits.h"
+#include "qvlibrary/core/QVSettingsFile.h"
 #include "tests/support/RealGame.h"
 #include "tests/support/TempDir.h"
 

@@ -11,7 +11,7 @@
 #include "game/Constants.h"
 #include "game/Screens/ScreenGame/ScreenGame.h"
 #include "game/Screens/ScreenPause/ScreenPause.h"
-#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/core/QVSettingsFile.h"
 #include "tests/support/RealGame.h"
 #include "tests/support/RunBinary.h"
 

@@ -10,7 +10,7 @@
 #include "game/HighScoreManager.h"
 #include "game/QVConfig.h"
 #include "game/Screens/ScreenGame/ScreenGame.h"
-#include "qvlibrary/QVGameLevelsManager.h"
+#include "qvlibrary/core/QVGameLevelsManager.h"
 #include "tests/game/scene/ScreenGameFixture.h"
 
 using namespace game;

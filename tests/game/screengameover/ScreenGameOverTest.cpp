@@ -5,17 +5,17 @@
 #include "game/Screens/ScreenGameOver/ScreenGameOver.h"
 
 #include "engine/core/Log.h"
-#include "tests/game/screengameover/GameOverFixture.h"
-#include "game/QVConfig.h"
-#include "qvlibrary/QVRating.h"
-#include "tests/support/RecordingNatives.h"
 #include "engine/services/GameNetwork.h"
 #include "engine/services/SocialSdk.h"
-#include "qvlibrary/QVAchievementsManager.h"
-#include "qvlibrary/QVAchievementsReporter.h"
-#include "qvlibrary/QVDB.h"
-#include "qvlibrary/QVFB.h"
-#include "qvlibrary/QVGameNetwork.h"
+#include "game/QVConfig.h"
+#include "qvlibrary/core/QVDB.h"
+#include "qvlibrary/services/QVAchievementsManager.h"
+#include "qvlibrary/services/QVAchievementsReporter.h"
+#include "qvlibrary/services/QVFB.h"
+#include "qvlibrary/services/QVGameNetwork.h"
+#include "qvlibrary/services/QVRating.h"
+#include "tests/game/screengameover/GameOverFixture.h"
+#include "tests/support/RecordingNatives.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include "MenuFixture.h"
 #include "engine/net/Services.h"
-#include "engine/widget/PushButton.h"
-#include "tests/support/InstalledFake.h"
 #include "engine/services/GameNetwork.h"
 #include "engine/services/SocialSdk.h"
-#include "qvlibrary/QVConfigRegistry.h"
-#include "qvlibrary/QVDB.h"
-#include "qvlibrary/QVFB.h"
-#include "qvlibrary/QVGameNetwork.h"
+#include "engine/widget/PushButton.h"
+#include "qvlibrary/core/QVConfigRegistry.h"
+#include "qvlibrary/core/QVDB.h"
+#include "qvlibrary/services/QVFB.h"
+#include "qvlibrary/services/QVGameNetwork.h"
+#include "tests/support/InstalledFake.h"
 
 namespace {
 

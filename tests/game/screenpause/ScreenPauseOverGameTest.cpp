@@ -10,8 +10,8 @@
 #include "game/Screens/ScreenGame/ScreenGame.h"
 #include "game/Screens/ScreenGameOver/ScreenGameOver.h"
 #include "game/Screens/ScreenPause/ScreenPause.h"
-#include "qvlibrary/QVGameLevelsManager.h"
-#include "qvlibrary/QVSettingsFile.h"
+#include "qvlibrary/core/QVGameLevelsManager.h"
+#include "qvlibrary/core/QVSettingsFile.h"
 #include "tests/support/RealGame.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include "engine/native/LocalNotifications.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
-#include "game/Screens/ScreenSettings/ScreenSettings.h"
 #include "game/Constants.h"
-#include "qvlibrary/QVConfigRegistry.h"
-#include "qvlibrary/QVLocalNotifications.h"
-#include "qvlibrary/QVStateButton.h"
+#include "game/Screens/ScreenSettings/ScreenSettings.h"
+#include "qvlibrary/core/QVConfigRegistry.h"
+#include "qvlibrary/services/QVLocalNotifications.h"
+#include "qvlibrary/ui/QVStateButton.h"
 #include "tests/game/screenlevelselection/LevelSelectionFixture.h"
 
 namespace settingstest {

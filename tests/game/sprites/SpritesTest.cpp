@@ -11,8 +11,8 @@
 #include "game/Sprites/SpriteCoins.h"
 #include "game/Sprites/SpriteFusion.h"
 #include "game/Sprites/SpriteTutorial.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/core/QVUtil.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "engine/runtime/Runtime.h"
 #include "game/Screens/Style.h"
 #include "game/Sprites/SpriteCoins.h"
-#include "qvlibrary/QVScreenDimensions.h"
-#include "qvlibrary/QVUI.h"
-#include "qvlibrary/QVUtil.h"
+#include "qvlibrary/core/QVScreenDimensions.h"
+#include "qvlibrary/core/QVUtil.h"
+#include "qvlibrary/ui/QVUI.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/Touch.h"
 
