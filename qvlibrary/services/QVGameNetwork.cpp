@@ -46,10 +46,6 @@ uint64_t& generation() {
     return g;
 }
 
-void warn(const char* operation, const std::string& what) {
-    engine::log::warning("QVGameNetwork", operation, what);
-}
-
 // A failing statement is said once per operation and run (the database says the lock itself).
 bool check(const engine::sql::Result& r, const char* operation) {
     if (!r && !r.reported)
