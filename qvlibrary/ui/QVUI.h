@@ -29,36 +29,15 @@
 #include "engine/display/Text.h"
 #include "engine/input/InputEvents.h"
 #include "engine/runtime/Connection.h"
+#include "qvlibrary/core/QVCallback.h"
 
 namespace qv::QVUI {
 
 class ImageButton;
 
-// A callback whose result tells whether it handled the touch; one that returns nothing counts
-// as not handled, so the touch goes on to what lies beneath.
+// The library's handler form (QVCallback.h), under the names the controls have always used.
 template <typename Event>
-class Callback {
-  public:
-    Callback() = default;
-    Callback(std::nullptr_t) {}
-    template <typename F>
-    requires(std::invocable<F&, const Event&> && !std::same_as<std::decay_t<F>, Callback>) Callback(F f) {
-        if constexpr (requires { static_cast<bool>(f); })
-            if (!static_cast<bool>(f)) return;  // an empty function is no callback
-        if constexpr (std::is_void_v<std::invoke_result_t<F&, const Event&>>)
-            fn_ = [f = std::move(f)](const Event& e) mutable {
-                f(e);
-                return false;
-            };
-        else
-            fn_ = [f = std::move(f)](const Event& e) mutable { return static_cast<bool>(f(e)); };
-    }
-    explicit operator bool() const { return static_cast<bool>(fn_); }
-    bool operator()(const Event& e) const { return fn_ ? fn_(e) : false; }
-
-  private:
-    std::function<bool(const Event&)> fn_;
-};
+using Callback = qv::Callback<Event>;
 
 // What onEvent gets: "press" or "release", the touch relative to the button's top-left corner
 // on screen, the button's id and state.
@@ -71,7 +50,7 @@ struct ButtonEvent {
     std::shared_ptr<ImageButton> target;
 };
 
-using TouchCallback = Callback<engine::input::TouchEvent>;
+using TouchCallback = qv::TouchCallback;
 using ButtonEventCallback = Callback<ButtonEvent>;
 
 // An image: an existing display object, or an image file made at the given size.

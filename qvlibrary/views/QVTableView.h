@@ -27,7 +27,7 @@
 #include "engine/display/Shapes.h"
 #include "engine/runtime/Connection.h"
 #include "engine/runtime/Transition.h"
-#include "qvlibrary/ui/QVUI.h"
+#include "qvlibrary/core/QVCallback.h"
 
 namespace qv::QVTableView {
 
@@ -46,7 +46,7 @@ struct RenderParams {
     std::string over{};         // its highlighted background; no highlight when empty
     double bgWidth = 0;         // size of both images
     double bgHeight = 0;
-    QVUI::TouchCallback onRelease{};  // a tap on a row; its answer is the touch handler's
+    qv::TouchCallback onRelease{};  // a tap on a row; its answer is the touch handler's
     double top = 20;
     double bottom = 48;
     double offsetX = 0;  // x of the images' left edge in a row
@@ -61,7 +61,7 @@ struct ListParams {
     std::string over{};
     double bgWidth = 0;
     double bgHeight = 0;
-    QVUI::TouchCallback onRelease{};
+    qv::TouchCallback onRelease{};
     double top = 20;     // the list's y and the view's top margin
     double bottom = 48;  // the view's bottom margin
     double offsetX = 0;
@@ -86,7 +86,7 @@ class ListItem : public engine::Group {
     std::shared_ptr<engine::Image> defaultImage;  // null without a normal image
     std::shared_ptr<engine::Image> over;          // null without a highlight
     int id = 0;                                   // the data row it shows, from 1
-    QVUI::TouchCallback onRelease;
+    qv::TouchCallback onRelease;
     double top = 0, bottom = 0, offsetX = 0;
     bool isFocus = false;  // holds the touch focus
 
