@@ -103,17 +103,19 @@ void DesktopGameNetwork::start(GameNetworkStartParams params) {
     std::weak_ptr<char> alive = lifetime_;
     send(request(net::Method::Post, "session", body),
          [this, alive, onSignIn](const std::optional<Table>& answer, const GameNetworkAnswer& v) {
-            if (alive.expired()) return;
-            auto player = answer ? answer->table("player") : std::nullopt;
-            if (!v.ok || !player || player->text("id").empty()) {
-                signInFailed_ = true;
-                warn("signIn", v.ok ? std::string("the answer names no player") : v.error);
-                return;
-            }
-            signInFailed_ = false;
-            player_ = GameNetworkPlayer{player->text("id"), player->text("alias", player->text("id"))};
-            if (onSignIn) onSignIn(*player_);
-        });
+             if (alive.expired()) return;
+             auto player = answer ? answer->table("player") : std::nullopt;
+             if (!v.ok || !player || player->text("id").empty()) {
+                 signInFailed_ = true;
+                 warn("signIn", v.ok ? std::string("the answer names no player") : v.error);
+                 if (refreshView_) refreshView_();
+                 return;
+             }
+             signInFailed_ = false;
+             player_ = GameNetworkPlayer{player->text("id"), player->text("alias", player->text("id"))};
+             if (refreshView_) refreshView_();
+             if (onSignIn) onSignIn(*player_);
+         });
 }
 
 void DesktopGameNetwork::reportAchievement(const AchievementReport& report, GameNetworkDone done) {
@@ -214,21 +216,22 @@ void DesktopGameNetwork::showPage(const std::string& name, const std::string& ht
                              .url = name,
                              .baseFolder = folder,
                              .hasBackground = true,
-                             .listener = [this, alive, path](const native::WebPopupRequest& r) {
-                                 if (alive.expired()) return false;
-                                 if (r.errorCode) {
-                                     // Nothing to show: no blank page stays over the game.
-                                     warn("show", "the page did not load: " + r.errorMessage);
-                                     closeView();
-                                     return false;
-                                 }
-                                 if (native::splitAddress(r.url).fragment == kGameNetworkCloseFragment) {
-                                     closeView();
-                                     return false;
-                                 }
-                                 // Only the view's own page loads; the page has no other links.
-                                 return native::filePathOf(r.url) == path;
-                             },
+                             .listener =
+                                 [this, alive, path](const native::WebPopupRequest& r) {
+                                     if (alive.expired()) return false;
+                                     if (r.errorCode) {
+                                         // Nothing to show: no blank page stays over the game.
+                                         warn("show", "the page did not load: " + r.errorMessage);
+                                         closeView();
+                                         return false;
+                                     }
+                                     if (native::splitAddress(r.url).fragment == kGameNetworkCloseFragment) {
+                                         closeView();
+                                         return false;
+                                     }
+                                     // Only the view's own page loads; the page has no other links.
+                                     return native::filePathOf(r.url) == path;
+                                 },
                              .onBackKey =
                                  [this, alive] {
                                      if (!alive.expired()) closeView();
@@ -237,12 +240,22 @@ void DesktopGameNetwork::showPage(const std::string& name, const std::string& ht
 
 void DesktopGameNetwork::closeView() {
     ++viewGeneration_;
+    refreshView_ = nullptr;
     native::webPopup().cancel();
+}
+
+void DesktopGameNetwork::showView(const std::string& name, std::function<std::string()> build) {
+    showPage(name, build());
+    // The page says how signing in stands; once it has ended, an open view says so too.
+    refreshView_ = [this, generation = viewGeneration_, name, build = std::move(build)] {
+        if (generation == viewGeneration_ && native::webPopup().isShowing()) showPage(name, build());
+    };
 }
 
 void DesktopGameNetwork::showAchievements(const AchievementsView& view) {
     ++viewGeneration_;
-    showPage("gamenetwork-achievements.html", achievementsPage(view, status(), params_.style));
+    showView("gamenetwork-achievements.html",
+             [this, view] { return achievementsPage(view, status(), params_.style); });
 }
 
 void DesktopGameNetwork::showLeaderboards(const LeaderboardsView& view) {
@@ -270,7 +283,9 @@ void DesktopGameNetwork::showLeaderboards(const LeaderboardsView& view) {
     }
     auto finish = [this, reading, generation, title, page] {
         if (reading->waiting > 0 || generation != viewGeneration_) return;
-        showPage(page, leaderboardsPage(reading->boards, title, status(), params_.style));
+        showView(page, [this, boards = reading->boards, title] {
+            return leaderboardsPage(boards, title, status(), params_.style);
+        });
     };
     if (reading->waiting == 0) return finish();
 

@@ -24,6 +24,7 @@
 // The views are pages in the web pop-up, over the whole screen, with a CLOSE link.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,8 @@ class DesktopGameNetwork : public GameNetwork {
     void keepScore(const ScoreReport& report);
     std::string status();
     void showPage(const std::string& name, const std::string& html);
+    // Shows a view's page, and shows it again with the sign-in's outcome while it stays open.
+    void showView(const std::string& name, std::function<std::string()> build);
     void closeView();
 
     Params params_;
@@ -84,6 +87,7 @@ class DesktopGameNetwork : public GameNetwork {
     std::optional<Table> scores_;
     std::string pagePath_;
     uint64_t viewGeneration_ = 0;
+    std::function<void()> refreshView_;
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
 };
 

@@ -7,7 +7,9 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/native/RecordingWebPopup.h"
 #include "engine/services/DesktopGameNetwork.h"
+#include "engine/services/GameNetworkPages.h"
 #include "engine/storage/Files.h"
 #include "tests/support/OnlineWorld.h"
 
@@ -189,4 +191,39 @@ TEST_F(DesktopGameNetwork, TheLeaderboardsViewReadsEachBoardAndFallsBackToTheDev
     EXPECT_NE(html.find("4321"), std::string::npos);
     EXPECT_NE(html.find("did not answer"), std::string::npos);
     for (const auto& r : world.fake->requests()) EXPECT_EQ(r.query, "scope=week");
+}
+
+TEST_F(DesktopGameNetwork, AnOpenViewTellsHowTheSignInEndedOnceItHasEnded) {
+    world.fake->on("GET", "/v1/leaderboards/normal",
+                   {.body = R"({"scores":[{"player":"Ann","score":9000}]})"});
+    struct Case {
+        FakeReply session;
+        const char* status;
+    };
+    for (const Case& c :
+         {Case{{.body = R"({"player":{"id":"p7","alias":"Ann"}})", .delayMs = 700}, "Signed in as Ann"},
+          Case{{.status = 500, .delayMs = 700}, "Not signed in"}}) {
+        world.fake->on("POST", "/v1/session", c.session);
+        auto n = network();
+        n->start({.network = services::GameNetworkKind::gameCenter});
+        n->showLeaderboards({.boards = {{"normal", "CLASSIC NORMAL"}}});
+        ASSERT_TRUE(world.pump([&] {
+            return page(*n).find("CLASSIC NORMAL") != std::string::npos &&
+                   page(*n).find("Loading") == std::string::npos;
+        }));
+        EXPECT_NE(page(*n).find("Signing in"), std::string::npos) << "the boards came first";
+        EXPECT_TRUE(world.pump([&] { return page(*n).find(c.status) != std::string::npos; })) << page(*n);
+        EXPECT_NE(page(*n).find("Ann"), std::string::npos) << "the boards are still shown";
+        // A view closed before the sign-in ends is not shown again.
+        auto closed = network();
+        closed->start({.network = services::GameNetworkKind::gameCenter});
+        closed->showAchievements({.entries = {{.id = "a", .name = "First", .points = 5}}});
+        auto* popup = dynamic_cast<native::RecordingWebPopup*>(&native::webPopup());
+        ASSERT_NE(popup, nullptr);
+        popup->request("file://" + closed->pagePath() + "#" + services::kGameNetworkCloseFragment);  // CLOSE
+        ASSERT_FALSE(popup->isShowing());
+        const std::string before = page(*closed);
+        world.settle();
+        EXPECT_EQ(page(*closed), before);
+    }
 }
