@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -226,20 +227,25 @@ TEST(InGameAlerts, AnAlertOfAnyLengthCostsAboutWhatAShortOneCosts) {
     struct Cost {
         double show = 0, frame = 0;
     };
-    // The alert laid out and its first frame drawn, then the mean of later frames.
+    // The alert laid out and its first frame drawn, then the mean of later frames. Each is the
+    // least of a few tries: a machine shared with other work only ever adds time.
     auto costOf = [&](const std::string& message) {
-        Screen screen;
-        auto alerts = native::InGameAlerts::create({.layer = screen.layer});
-        Cost cost;
-        auto start = clock::now();
-        alerts->show({.title = "Push Alert", .message = message, .buttons = {"Close", "View"}});
-        screen.frame();
-        cost.show = ms(clock::now() - start);
-        for (int i = 0; i < 10; ++i) screen.frame();
-        constexpr int kFrames = 30;
-        start = clock::now();
-        for (int i = 0; i < kFrames; ++i) screen.frame();
-        cost.frame = ms(clock::now() - start) / kFrames;
+        Cost cost{.show = 1e9, .frame = 1e9};
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Screen screen;
+            auto alerts = native::InGameAlerts::create({.layer = screen.layer});
+            auto start = clock::now();
+            alerts->show({.title = "Push Alert", .message = message, .buttons = {"Close", "View"}});
+            screen.frame();
+            cost.show = std::min(cost.show, ms(clock::now() - start));
+            for (int i = 0; i < 10; ++i) screen.frame();
+            constexpr int kFrames = 10;
+            for (int batch = 0; batch < 3; ++batch) {
+                start = clock::now();
+                for (int i = 0; i < kFrames; ++i) screen.frame();
+                cost.frame = std::min(cost.frame, ms(clock::now() - start) / kFrames);
+            }
+        }
         return cost;
     };
     costOf("warm-up");
