@@ -459,7 +459,7 @@ bool MapScrolling::onHitAreaTouch(const TouchEvent& e) {
             lastX = e.x;
             lastY = e.y;
             clampedMove(dx, dy);
-        } else if (module_->zoomEnabled() && touches.count(e.id)) {
+        } else if (module_->zoomEnabled()) {
             touches[e.id] = stored(e);
             pinchStep();
         }

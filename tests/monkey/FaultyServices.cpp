@@ -5,6 +5,8 @@
 #include "engine/core/Json.h"
 #include "engine/net/Url.h"
 #include "engine/storage/Files.h"
+#include "qvlibrary/core/QVTable.h"
+#include "tests/support/RunBinary.h"
 
 namespace monkey {
 
@@ -47,9 +49,7 @@ const char* kMediationConfig = R"({"adDelay": 5, "networks": [
 
 engine::Table servicesPointingAt(const engine::Table& settings, const std::string& origin) {
     // A copy of its own: tables are shared by handle.
-    engine::Table out = engine::json::decode(engine::json::encode(settings).text.value_or("{}"))
-                            .value.value_or(engine::Value(engine::Table{}))
-                            .asTable();
+    engine::Table out = qv::QVTable::copy(settings);
     pointAt(out, origin);
     for (const auto& [record, credential] : kCredentials)
         if (auto t = out.table(record); t && t->text(credential).empty()) t->set(credential, "monkey-token");
@@ -72,10 +72,8 @@ std::unique_ptr<FaultyServices> FaultyServices::start(const std::string& mode, c
         return nullptr;
     };
     if (!s->folder_) return fail("cannot make a folder for the services");
-    auto text = engine::files::read(placeholders);
-    auto decoded = text ? engine::json::decode(*text) : engine::json::DecodeResult{};
-    if (!decoded.value || !decoded.value->isTable()) return fail(placeholders + " is not a JSON object");
-    const engine::Table example = decoded.value->asTable();
+    const engine::Table example = testsupport::readJsonFile(placeholders);
+    if (example.empty()) return fail(placeholders + " is not a JSON object with settings");
 
     // The mediation configuration alone answers as it should, so that the ad networks are asked.
     engine::Table routes = engine::Table::list({});
