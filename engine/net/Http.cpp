@@ -73,6 +73,13 @@ bool hasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos || s.find('\0') != std::string_view::npos;
 }
 
+bool hasMalformedHeader(const Headers& headers) {
+    return std::any_of(headers.begin(), headers.end(), [](const auto& h) {
+        return h.first.empty() || hasLineBreak(h.first) || hasLineBreak(h.second) ||
+               h.first.find(':') != std::string::npos;
+    });
+}
+
 std::string trim(std::string_view s) {
     size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string_view::npos) return {};
@@ -320,17 +327,6 @@ RequestHandle HttpClient::download(std::string url, std::string path, ResponseLi
                 std::move(owner));
 }
 
-std::optional<std::pair<Failure, std::string>> HttpClient::refusal(const Request& request,
-                                                                   const std::optional<Url>& url) const {
-    bool credential = request.carriesCredential;
-    for (const auto& [name, value] : request.headers) {
-        if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos)
-            return std::make_pair(Failure::Refused, std::string("a header name or value is malformed"));
-        if (equalsNoCase(name, "Authorization")) credential = true;
-    }
-    return refusal(url, credential);
-}
-
 std::optional<std::pair<Failure, std::string>> HttpClient::refusal(const std::optional<Url>& url,
                                                                    bool credential) const {
     auto refused = [](std::string why) { return std::make_pair(Failure::Refused, std::move(why)); };
@@ -351,8 +347,14 @@ RequestHandle HttpClient::send(Request request, ResponseListener listener, WeakO
     t->request = std::move(request);
     t->listener = std::move(listener);
     t->owner = std::move(owner);
-    auto url = Url::parse(t->request.url);
-    if (auto refused = refusal(t->request, url))
+    const Request& r = t->request;
+    auto url = Url::parse(r.url);
+    t->credential = r.carriesCredential || (url && url->hasCredentials()) ||
+                    std::any_of(r.headers.begin(), r.headers.end(),
+                                [](const auto& h) { return equalsNoCase(h.first, "Authorization"); });
+    if (hasMalformedHeader(r.headers))
+        return fail(std::move(t), Failure::Refused, "a header name or value is malformed");
+    if (auto refused = refusal(url, t->credential))
         return fail(std::move(t), refused->first, std::move(refused->second));
     t->url = std::move(*url);
     // Counted from the call, not from the first frame that drives the transfer.
@@ -379,9 +381,6 @@ bool HttpClient::prepare(Transfer& t) {
     if (!e) return false;
     t.easy = e;
     const Request& r = t.request;
-    t.credential = r.carriesCredential || t.url.hasCredentials() ||
-                   std::any_of(r.headers.begin(), r.headers.end(),
-                               [](const auto& h) { return equalsNoCase(h.first, "Authorization"); });
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);

@@ -173,8 +173,6 @@ class HttpClient {
     using Transfer = detail::Transfer;
 
     RequestHandle fail(std::shared_ptr<Transfer> transfer, Failure failure, std::string error);
-    std::optional<std::pair<Failure, std::string>> refusal(const Request& request,
-                                                           const std::optional<Url>& url) const;
     std::optional<std::pair<Failure, std::string>> refusal(const std::optional<Url>& url,
                                                            bool credential) const;
     bool prepare(Transfer& transfer);
