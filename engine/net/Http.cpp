@@ -44,7 +44,6 @@ struct detail::Transfer {
     double deadline = 0;         // the client's real time by which the whole answer must have come
     size_t slot = kNowhere;      // its place in the client's active transfers
     size_t heapSlot = kNowhere;  // its place in the client's deadline heap
-    bool ready = false;          // waiting in the client's ready queue
     bool done = false;           // the listener ran, or never will (cancelled, owner gone)
     bool cancelled = false;
     Response response;
@@ -371,7 +370,6 @@ RequestHandle HttpClient::fail(std::shared_ptr<Transfer> t, Failure failure, std
     t->response.failure = failure;
     t->response.error = std::move(error);
     t->response.url = t->request.url;
-    t->ready = true;
     ready_.push_back(t);
     return RequestHandle(this, t);
 }
@@ -498,7 +496,6 @@ void HttpClient::finish(const std::shared_ptr<Transfer>& t, int curlCode) {
 
     if (r.failure == Failure::Resolve && !t->url.hostIsAddress()) noteResolveFailure(t->url.host);
     if (r.failure == Failure::None && !t->url.isLoopback() && !t->url.hostIsAddress()) setAutoOffline(false);
-    t->ready = true;
     ready_.push_back(t);
 }
 
@@ -592,8 +589,8 @@ void HttpClient::remove(const std::shared_ptr<Transfer>& t) {
     // A waiting transfer's place in waiting_ goes when its turn comes (it no longer has a handle).
 }
 
+// A cancelled transfer still in ready_ leaves it at the next delivery.
 void HttpClient::cancel(const std::shared_ptr<Transfer>& t) {
-    if (t->ready && !t->cancelled) ++cancelledReady_;  // leaves ready_ at the next delivery
     t->cancelled = true;
     t->done = true;
     remove(t);
@@ -605,11 +602,11 @@ void HttpClient::cancelAll() {
     for (auto* queue : {&ready_, &delivering_})
         for (auto& t : *queue) t->cancelled = true, t->done = true;
     ready_.clear();
-    cancelledReady_ = 0;
 }
 
 size_t HttpClient::pendingCount() const {
-    return active_.size() + ready_.size() - cancelledReady_ + delivering_.size();
+    auto ready = std::count_if(ready_.begin(), ready_.end(), [](const auto& t) { return !t->cancelled; });
+    return active_.size() + static_cast<size_t>(ready) + delivering_.size();
 }
 
 void HttpClient::poll() {
@@ -661,12 +658,9 @@ void HttpClient::poll() {
     }
 
     // Only what is ready now: a listener that sends again is answered in a later frame.
-    for (auto& t : ready_) {
-        t->ready = false;
+    for (auto& t : ready_)
         if (!t->cancelled) delivering_.push_back(std::move(t));
-    }
     ready_.clear();
-    cancelledReady_ = 0;
     while (!delivering_.empty()) {
         auto t = std::move(delivering_.front());
         delivering_.pop_front();
@@ -677,10 +671,6 @@ void HttpClient::poll() {
             listener(t->response);
         } catch (...) {
             // The rest still get their answer, in the next frame.
-            for (auto& rest : delivering_) {
-                rest->ready = true;
-                if (rest->cancelled) ++cancelledReady_;
-            }
             ready_.insert(ready_.begin(), delivering_.begin(), delivering_.end());
             delivering_.clear();
             throw;

@@ -198,7 +198,6 @@ class HttpClient {
     std::deque<std::shared_ptr<Transfer>> waiting_;      // not yet started, in the order sent
     std::vector<Transfer*> deadlines_;                   // a heap, the earliest deadline first
     size_t sweep_ = 0;                                   // where the owner check goes on next frame
-    size_t cancelledReady_ = 0;                          // cancelled but still in ready_
     std::deque<std::shared_ptr<Transfer>> redirecting_;  // answered with a redirect, to decide on
     std::deque<std::shared_ptr<Transfer>> ready_;        // completed, waiting for the network phase
     std::deque<std::shared_ptr<Transfer>> delivering_;   // being handed to their listeners now
