@@ -106,7 +106,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<detail::Transfer*>(user);
     std::string_view line(data, size * count);
-    // Each answer of a redirect chain starts with its status line; keep only the last answer's.
+    // Each answer starts with its status line (an interim 1xx one, a proxy's); keep only the last one's.
     if (line.substr(0, 5) == "HTTP/") {
         t->headers.clear();
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
