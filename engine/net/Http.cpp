@@ -44,7 +44,6 @@ struct detail::Transfer {
     double deadline = 0;         // the client's real time by which the whole answer must have come
     size_t slot = kNowhere;      // its place in the client's active transfers
     size_t heapSlot = kNowhere;  // its place in the client's deadline heap
-    bool ready = false;          // waiting in the client's ready queue
     bool done = false;           // the listener ran, or never will (cancelled, owner gone)
     bool cancelled = false;
     Response response;
@@ -71,6 +70,13 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 bool hasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos || s.find('\0') != std::string_view::npos;
+}
+
+bool hasMalformedHeader(const Headers& headers) {
+    return std::any_of(headers.begin(), headers.end(), [](const auto& h) {
+        return h.first.empty() || hasLineBreak(h.first) || hasLineBreak(h.second) ||
+               h.first.find(':') != std::string::npos;
+    });
 }
 
 std::string trim(std::string_view s) {
@@ -100,7 +106,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<detail::Transfer*>(user);
     std::string_view line(data, size * count);
-    // Each answer of a redirect chain starts with its status line; keep only the last answer's.
+    // Each answer starts with its status line (an interim 1xx one, a proxy's); keep only the last one's.
     if (line.substr(0, 5) == "HTTP/") {
         t->headers.clear();
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
@@ -320,17 +326,6 @@ RequestHandle HttpClient::download(std::string url, std::string path, ResponseLi
                 std::move(owner));
 }
 
-std::optional<std::pair<Failure, std::string>> HttpClient::refusal(const Request& request,
-                                                                   const std::optional<Url>& url) const {
-    bool credential = request.carriesCredential;
-    for (const auto& [name, value] : request.headers) {
-        if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos)
-            return std::make_pair(Failure::Refused, std::string("a header name or value is malformed"));
-        if (equalsNoCase(name, "Authorization")) credential = true;
-    }
-    return refusal(url, credential);
-}
-
 std::optional<std::pair<Failure, std::string>> HttpClient::refusal(const std::optional<Url>& url,
                                                                    bool credential) const {
     auto refused = [](std::string why) { return std::make_pair(Failure::Refused, std::move(why)); };
@@ -351,8 +346,14 @@ RequestHandle HttpClient::send(Request request, ResponseListener listener, WeakO
     t->request = std::move(request);
     t->listener = std::move(listener);
     t->owner = std::move(owner);
-    auto url = Url::parse(t->request.url);
-    if (auto refused = refusal(t->request, url))
+    const Request& r = t->request;
+    auto url = Url::parse(r.url);
+    t->credential = r.carriesCredential || (url && url->hasCredentials()) ||
+                    std::any_of(r.headers.begin(), r.headers.end(),
+                                [](const auto& h) { return equalsNoCase(h.first, "Authorization"); });
+    if (hasMalformedHeader(r.headers))
+        return fail(std::move(t), Failure::Refused, "a header name or value is malformed");
+    if (auto refused = refusal(url, t->credential))
         return fail(std::move(t), refused->first, std::move(refused->second));
     t->url = std::move(*url);
     // Counted from the call, not from the first frame that drives the transfer.
@@ -369,7 +370,6 @@ RequestHandle HttpClient::fail(std::shared_ptr<Transfer> t, Failure failure, std
     t->response.failure = failure;
     t->response.error = std::move(error);
     t->response.url = t->request.url;
-    t->ready = true;
     ready_.push_back(t);
     return RequestHandle(this, t);
 }
@@ -379,9 +379,6 @@ bool HttpClient::prepare(Transfer& t) {
     if (!e) return false;
     t.easy = e;
     const Request& r = t.request;
-    t.credential = r.carriesCredential || t.url.hasCredentials() ||
-                   std::any_of(r.headers.begin(), r.headers.end(),
-                               [](const auto& h) { return equalsNoCase(h.first, "Authorization"); });
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
@@ -499,7 +496,6 @@ void HttpClient::finish(const std::shared_ptr<Transfer>& t, int curlCode) {
 
     if (r.failure == Failure::Resolve && !t->url.hostIsAddress()) noteResolveFailure(t->url.host);
     if (r.failure == Failure::None && !t->url.isLoopback() && !t->url.hostIsAddress()) setAutoOffline(false);
-    t->ready = true;
     ready_.push_back(t);
 }
 
@@ -593,8 +589,8 @@ void HttpClient::remove(const std::shared_ptr<Transfer>& t) {
     // A waiting transfer's place in waiting_ goes when its turn comes (it no longer has a handle).
 }
 
+// A cancelled transfer still in ready_ leaves it at the next delivery.
 void HttpClient::cancel(const std::shared_ptr<Transfer>& t) {
-    if (t->ready && !t->cancelled) ++cancelledReady_;  // leaves ready_ at the next delivery
     t->cancelled = true;
     t->done = true;
     remove(t);
@@ -606,11 +602,11 @@ void HttpClient::cancelAll() {
     for (auto* queue : {&ready_, &delivering_})
         for (auto& t : *queue) t->cancelled = true, t->done = true;
     ready_.clear();
-    cancelledReady_ = 0;
 }
 
 size_t HttpClient::pendingCount() const {
-    return active_.size() + ready_.size() - cancelledReady_ + delivering_.size();
+    auto ready = std::count_if(ready_.begin(), ready_.end(), [](const auto& t) { return !t->cancelled; });
+    return active_.size() + static_cast<size_t>(ready) + delivering_.size();
 }
 
 void HttpClient::poll() {
@@ -662,12 +658,9 @@ void HttpClient::poll() {
     }
 
     // Only what is ready now: a listener that sends again is answered in a later frame.
-    for (auto& t : ready_) {
-        t->ready = false;
+    for (auto& t : ready_)
         if (!t->cancelled) delivering_.push_back(std::move(t));
-    }
     ready_.clear();
-    cancelledReady_ = 0;
     while (!delivering_.empty()) {
         auto t = std::move(delivering_.front());
         delivering_.pop_front();
@@ -678,10 +671,6 @@ void HttpClient::poll() {
             listener(t->response);
         } catch (...) {
             // The rest still get their answer, in the next frame.
-            for (auto& rest : delivering_) {
-                rest->ready = true;
-                if (rest->cancelled) ++cancelledReady_;
-            }
             ready_.insert(ready_.begin(), delivering_.begin(), delivering_.end());
             delivering_.clear();
             throw;

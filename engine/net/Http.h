@@ -173,8 +173,6 @@ class HttpClient {
     using Transfer = detail::Transfer;
 
     RequestHandle fail(std::shared_ptr<Transfer> transfer, Failure failure, std::string error);
-    std::optional<std::pair<Failure, std::string>> refusal(const Request& request,
-                                                           const std::optional<Url>& url) const;
     std::optional<std::pair<Failure, std::string>> refusal(const std::optional<Url>& url,
                                                            bool credential) const;
     bool prepare(Transfer& transfer);
@@ -200,7 +198,6 @@ class HttpClient {
     std::deque<std::shared_ptr<Transfer>> waiting_;      // not yet started, in the order sent
     std::vector<Transfer*> deadlines_;                   // a heap, the earliest deadline first
     size_t sweep_ = 0;                                   // where the owner check goes on next frame
-    size_t cancelledReady_ = 0;                          // cancelled but still in ready_
     std::deque<std::shared_ptr<Transfer>> redirecting_;  // answered with a redirect, to decide on
     std::deque<std::shared_ptr<Transfer>> ready_;        // completed, waiting for the network phase
     std::deque<std::shared_ptr<Transfer>> delivering_;   // being handed to their listeners now

@@ -117,8 +117,7 @@ void Runtime::step() {
     transitions_.stepAll(frameTime_);
     events_.dispatchEvent("enterFrame", Table{{"time", frameTime_}});
     if (exited_) return;
-    runPosted();
-    networkHooks_.call();
+    stepNetwork();
     if (exited_) return;
     drawHooks_.call();
 }

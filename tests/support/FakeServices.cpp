@@ -38,13 +38,6 @@ std::string garbageBytes(size_t n) {
     return out;
 }
 
-// A 200 whose headers promise a body; none of it comes, and the connection closes.
-void closeAfterHeaders(httplib::Response& res) {
-    res.status = 200;
-    res.set_content_provider(4096, "application/json",
-                             [](size_t, size_t, httplib::DataSink&) { return false; });
-}
-
 std::string bodyOf(const FakeReply& reply) {
     if (reply.garbage) return garbageBytes(reply.bodySize ? reply.bodySize : 64);
     if (reply.bodySize) return std::string(reply.bodySize, 'x');
@@ -241,15 +234,16 @@ bool FakeServices::serveFault(FakeFault fault, const RecordedRequest& request, v
             res.status = 200;
             res.set_content(garbageBytes(4096), "application/json");
             return true;
-        case FakeFault::stall: {
+        case FakeFault::stall:
             // Long enough that the client gives up first; bounded, so that stalled requests do
             // not hold every serving thread for good.
             waitUnlessStopped(stallMs_);
-            closeAfterHeaders(res);
-            return true;
-        }
+            [[fallthrough]];
         case FakeFault::close:
-            closeAfterHeaders(res);
+            // A 200 whose headers promise a body; none of it comes, and the connection closes.
+            res.status = 200;
+            res.set_content_provider(4096, "application/json",
+                                     [](size_t, size_t, httplib::DataSink&) { return false; });
             return true;
         case FakeFault::redirectLoop:
             res.status = 302;
