@@ -128,16 +128,15 @@ std::optional<HtmlImages::Header> HtmlImages::readHeader(std::string_view bytes)
     return std::nullopt;
 }
 
-cairo_surface_t* HtmlImages::decode(std::string_view bytes) {
-    auto header = readHeader(bytes);
-    if (!header || !withinSide(*header) || bytes.size() > size_t(INT32_MAX)) return nullptr;
+cairo_surface_t* HtmlImages::decode(std::string_view bytes, const Header& header) {
+    if (!withinSide(header) || bytes.size() > size_t(INT32_MAX)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return nullptr;
-    SDL_Surface* loaded = decodeAs(*header, rw);
+    SDL_Surface* loaded = decodeAs(header, rw);
     SDL_RWclose(rw);
     if (!loaded) return nullptr;
     // The decoder's picture is the size its header gave; anything else is refused all the same.
-    if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > header->width || loaded->h > header->height) {
+    if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > header.width || loaded->h > header.height) {
         SDL_FreeSurface(loaded);
         return nullptr;
     }
@@ -226,7 +225,7 @@ void HtmlImages::arrived(const std::string& address, const std::string& bytes) {
                  " MiB: the rest are not shown");
         return;
     }
-    cairo_surface_t* surface = decode(bytes);
+    cairo_surface_t* surface = decode(bytes, *header);
     if (!surface) return;
     auto& slot = images_[address];
     if (slot) {

@@ -49,9 +49,6 @@ class HtmlImages : public std::enable_shared_from_this<HtmlImages> {
     void load(const std::string& address);
     // The decoded image (premultiplied ARGB), nullptr while it loads or when it failed.
     cairo_surface_t* get(const std::string& address) const;
-    void setOnArrive(std::function<void()> onArrive) { params_.onArrive = std::move(onArrive); }
-    // Bytes of the decoded images.
-    size_t pixelBytes() const { return pixelBytes_; }
 
     struct Header {
         const char* format;  // "PNG", "JPG", "GIF" or "BMP", as the decoder names them
@@ -59,9 +56,10 @@ class HtmlImages : public std::enable_shared_from_this<HtmlImages> {
     };
     // The format and size an image's header gives; nothing when the bytes are none of the four.
     static std::optional<Header> readHeader(std::string_view bytes);
-    // Bytes of a PNG, JPEG, GIF or BMP file to a cairo surface; nullptr when they are not an
-    // image or it is larger on a side than kMaxImageSide (refused before it is decoded).
-    static cairo_surface_t* decode(std::string_view bytes);
+    // Bytes of a PNG, JPEG, GIF or BMP file whose header readHeader read to a cairo surface;
+    // nullptr when they do not decode to a picture within that size, or it is larger on a side
+    // than kMaxImageSide (refused before it is decoded).
+    static cairo_surface_t* decode(std::string_view bytes, const Header& header);
 
   private:
     explicit HtmlImages(Params params) : params_(std::move(params)) {}

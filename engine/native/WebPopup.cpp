@@ -2,6 +2,7 @@
 
 #include "engine/native/Installed.h"
 #include "engine/native/RecordingWebPopup.h"
+#include "engine/native/WebAddress.h"
 
 namespace engine::native {
 
@@ -16,6 +17,13 @@ Installed<WebPopup, RecordingWebPopup>& installed() {
 
 WebPopup& webPopup() {
     return installed().get();
+}
+
+AddressListener withWebResources(AddressListener pages) {
+    return [pages = std::move(pages)](const WebPopupRequest& r) {
+        if (r.load != WebLoad::page) return isWebAddress(r.url);
+        return !pages || pages(r);
+    };
 }
 
 std::unique_ptr<WebPopup> setWebPopup(std::unique_ptr<WebPopup> popup) {

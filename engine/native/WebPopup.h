@@ -47,6 +47,11 @@ struct WebPopupRequest {
 
 // True: load the address.
 using AddressListener = std::function<bool(const WebPopupRequest& request)>;
+// The listener of a page whose images and style sheets may come only from the web, and whose
+// loading them has no effect of its own: it answers those requests itself (true for an http or
+// https address) and hands every other one (the page, its links and redirects, load errors) to
+// `pages`.
+AddressListener withWebResources(AddressListener pages);
 
 struct WebPopupParams {
     // The frame in content points: top-left corner and size.

@@ -54,8 +54,6 @@ bool allowAddress(const WebPopupRequest& request) {
         close();
         return false;
     }
-    // The page's own images and style sheets: from the web only, and nothing closes for them.
-    if (request.load != engine::native::WebLoad::page) return isWebAddress(request.url);
     const Table c = config();
     if (startsWith(request.url, c.text("closeLink"))) {
         close();
@@ -139,7 +137,9 @@ void open(const std::string& requested) {
                                      .height = screenHeight() - kTitleBarHeight,
                                      .url = url,
                                      .hasBackground = true,
-                                     .listener = allowAddress,
+                                     // The page's own images and style sheets: from the web only,
+                                     // and nothing closes for them.
+                                     .listener = engine::native::withWebResources(allowAddress),
                                      .onBackKey = close});
 }
 

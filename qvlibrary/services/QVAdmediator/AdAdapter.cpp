@@ -121,7 +121,7 @@ bool showLocalAdPage(const std::string& page, const char* file, double x, double
          // Absolute, also when the folder was given relative to the working one.
          .baseFolder = std::filesystem::absolute(engine::paths().temporary()).string(),
          .hasBackground = false,
-         .listener = std::move(listener)});
+         .listener = engine::native::withWebResources(std::move(listener))});
     return true;
 }
 

@@ -124,8 +124,9 @@ void registerAdAdapter(const std::string& name, AdAdapterFactory factory);
 bool openAdAddress(const std::string& address);
 
 // Writes the page into the temporary folder as `file` and shows it in the web pop-up, in the frame
-// given in content points (our pop-up is drawn in the content area), without background. False
-// (one WARNING) when the page cannot be written.
+// given in content points (our pop-up is drawn in the content area), without background. The
+// page's images and style sheets load from the web only, without asking the listener; it hears
+// every other address. False (one WARNING) when the page cannot be written.
 bool showLocalAdPage(const std::string& page, const char* file, double x, double y, double width,
                      double height, engine::native::AddressListener listener);
 

@@ -2,15 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/native/WebAddress.h"
-
 namespace qv::ads {
-
-bool isWebAddress(std::string_view address) {
-    std::string scheme = engine::native::schemeOf(address);
-    return (scheme == "http" || scheme == "https") && engine::native::hasOnlyAddressCharacters(address) &&
-           !engine::native::hostOf(address).empty();
-}
 
 std::string imageLinkPage(std::string_view viewportTag, std::string_view click, std::string_view image,
                           char quote) {

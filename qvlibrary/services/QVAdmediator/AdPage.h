@@ -8,13 +8,13 @@
 
 #include "engine/core/Value.h"
 #include "engine/native/HtmlEscape.h"
+#include "engine/native/WebAddress.h"
 
 namespace qv::ads {
 
 using engine::native::escapeHtml;
-
 // An absolute http or https address with a host and nothing but address characters.
-bool isWebAddress(std::string_view address);
+using engine::native::isWebAddress;
 
 // "<html><head>", the viewport tag, "</head><body style="margin:0; padding:0;">", then
 // <div id="adContainer"><a href=CLICK><img src=IMAGE/></a></div> with both addresses escaped and

@@ -341,7 +341,6 @@ engine::native::AddressListener AdMediator::defaultListener() {
     std::weak_ptr<AdMediator> weak = weak_from_this();
     return [weak](const engine::native::WebPopupRequest& r) {
         if (r.errorCode) return false;
-        if (r.load != engine::native::WebLoad::page) return ads::isWebAddress(r.url);  // the ad's image
         // Our own page loads; no other file ever does.
         if (engine::native::schemeOf(r.url) == "file") return isLocalAdPage(r.url, kPageFile);
         if (!r.touched || !ads::isWebAddress(r.url)) return false;

@@ -102,7 +102,6 @@ void AdmobAdapter::openOnce(const std::string& address) {
 
 bool AdmobAdapter::allowAddress(const engine::native::WebPopupRequest& r) {
     if (r.errorCode) return false;
-    if (r.load != engine::native::WebLoad::page) return ads::isWebAddress(r.url);  // the ad's images
     const std::string scheme = engine::native::schemeOf(r.url);
     if (scheme == "file") return isLocalAdPage(r.url, AdMediator::kPageFile);
     if (scheme == "gmsg") {

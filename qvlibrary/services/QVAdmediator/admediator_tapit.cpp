@@ -159,7 +159,6 @@ void TapitAdapter::showInterstitial(const std::string& page, double width, doubl
 
 bool TapitAdapter::allowInterstitialAddress(const engine::native::WebPopupRequest& r) {
     if (r.errorCode) return false;
-    if (r.load != engine::native::WebLoad::page) return ads::isWebAddress(r.url);  // the ad's images
     if (engine::native::schemeOf(r.url) == "file") return isLocalAdPage(r.url, kInterstitialFile);
     if (!r.touched) return false;
     tell("adclicked");
