@@ -143,7 +143,7 @@ class Database {
     // Begins a transaction; inactive (and failing to commit) when it could not begin.
     Transaction transaction();
 
-    // At most this many statements wait for the lock; past it the oldest are dropped (said once).
+    // At most this many statements wait for the lock; later writes are refused (said once).
     static constexpr size_t kMostPending = 10000;
     // After meeting the lock, statements do not wait for it for this long.
     static constexpr std::chrono::milliseconds kNoWaitAfterLock{250};
