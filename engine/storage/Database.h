@@ -70,6 +70,12 @@ struct Result {
     Value scalar() const;
 };
 
+// For a database's users: says why the statement failed in one WARNING line ("<prefix><error>"),
+// once per operation for these warnings, unless the database has said it already. True when it
+// worked.
+bool warnFailureOnce(log::OnceWarnings& warnings, const Result& r, std::string_view component,
+                     std::string_view operation, std::string_view prefix = {});
+
 // One statement and its parameters, for writes that belong together.
 struct Statement {
     Sql sql;
