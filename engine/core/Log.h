@@ -42,7 +42,6 @@ class OnceWarnings {
     // True when it printed the line.
     bool warning(std::string_view cause, std::string_view component, std::string_view operation,
                  std::string_view what);
-    bool said(std::string_view cause) const { return said_.find(cause) != said_.end(); }
     void forget() { said_.clear(); }
 
   private:

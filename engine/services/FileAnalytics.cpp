@@ -37,6 +37,12 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
+// The record of what the server confirmed: the file's inode and the length of its confirmed
+// beginning. The inode as text: a number in JSON may not hold all of its 64 bits.
+std::string recordText(uint64_t inode, uint64_t offset) {
+    return *json::encode(Table{{"inode", std::to_string(inode)}, {"offset", double(offset)}}).text;
+}
+
 }  // namespace
 
 std::unique_ptr<FileAnalytics> FileAnalytics::create(const Params& params) {
@@ -162,9 +168,7 @@ FileAnalytics::Place FileAnalytics::append(const std::string& line) {
 
 void FileAnalytics::record(uint64_t inode, uint64_t offset) {
     recordedInode_ = inode;
-    // The inode as text: a number in JSON may not hold all of its 64 bits.
-    Table sent{{"inode", std::to_string(inode)}, {"offset", double(offset)}};
-    if (auto written = files::writeAtomic(sentPath_, *json::encode(sent).text); !written && !warnedRecord_) {
+    if (auto written = files::writeAtomic(sentPath_, recordText(inode, offset)); !written && !warnedRecord_) {
         warnedRecord_ = true;
         log::warning("WARNING : Analytics : record - " + written.error +
                      ": confirmed events may be sent again at the next start");
@@ -176,13 +180,18 @@ void FileAnalytics::recover() {
     if (::stat(path_.c_str(), &st) != 0) return;  // no file yet: the first line records it
     const uint64_t inode = uint64_t(st.st_ino), size = uint64_t(st.st_size);
     uint64_t from = size;
-    if (auto text = files::read(sentPath_)) {
-        auto decoded = json::decode(*text);
+    const auto kept = files::read(sentPath_);
+    if (kept) {
+        auto decoded = json::decode(*kept);
         if (decoded.value && decoded.value->isTable() &&
             decoded.value->asTable().text("inode") == std::to_string(inode))
             from = uint64_t(std::clamp(decoded.value->asTable().number("offset", 0), 0.0, double(size)));
     }
-    record(inode, from);
+    // A record that says so already is left as it is: a start with nothing new writes nothing.
+    if (kept && *kept == recordText(inode, from))
+        recordedInode_ = inode;
+    else
+        record(inode, from);
     if (from >= size) return;
     const uint64_t start = size - from > params_.maxRecoverBytes ? size - params_.maxRecoverBytes : from;
     int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);

@@ -73,6 +73,12 @@ bool Result::isBusy() const {
     return code == SQLITE_BUSY;
 }
 
+bool warnFailureOnce(log::OnceWarnings& warnings, const Result& r, std::string_view component,
+                     std::string_view operation, std::string_view prefix) {
+    if (!r && !r.reported) warnings.warning(operation, component, operation, std::string(prefix) + r.error);
+    return r.ok;
+}
+
 std::optional<Table> Result::first() const {
     if (rows.empty()) return std::nullopt;
     return rows.front();

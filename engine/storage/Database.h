@@ -70,6 +70,12 @@ struct Result {
     Value scalar() const;
 };
 
+// For a database's users: says why the statement failed in one WARNING line ("<prefix><error>"),
+// once per operation for these warnings, unless the database has said it already. True when it
+// worked.
+bool warnFailureOnce(log::OnceWarnings& warnings, const Result& r, std::string_view component,
+                     std::string_view operation, std::string_view prefix = {});
+
 // One statement and its parameters, for writes that belong together.
 struct Statement {
     Sql sql;
@@ -143,7 +149,7 @@ class Database {
     // Begins a transaction; inactive (and failing to commit) when it could not begin.
     Transaction transaction();
 
-    // At most this many statements wait for the lock; past it the oldest are dropped (said once).
+    // At most this many statements wait for the lock; later writes are refused (said once).
     static constexpr size_t kMostPending = 10000;
     // After meeting the lock, statements do not wait for it for this long.
     static constexpr std::chrono::milliseconds kNoWaitAfterLock{250};

@@ -101,12 +101,10 @@ Result writeAtomic(const std::string& path, std::string_view contents) {
     }
 }
 
-Result writeAtomicIfChanged(const std::string& path, std::string_view contents, bool* written) {
+Result writeAtomicIfChanged(const std::string& path, std::string_view contents) {
     // A file longer than the contents differs: no need to read it all.
     const ReadOutcome current = readFile(path, contents.size());
-    const bool same = current.ok() && current.text == contents;
-    if (written) *written = !same;
-    return same ? Result{} : writeAtomic(path, contents);
+    return current.ok() && current.text == contents ? Result{} : writeAtomic(path, contents);
 }
 
 ReadOutcome readFile(const std::string& path, size_t maxBytes) {

@@ -24,8 +24,8 @@ Result writeAtomic(const std::string& path, std::string_view contents);
 
 // writeAtomic, unless the file already holds exactly these contents: then it is left as it is
 // (no new file, no rename, the same inode and time), so a save that changes nothing writes
-// nothing. `written`, when given, tells which it was.
-Result writeAtomicIfChanged(const std::string& path, std::string_view contents, bool* written = nullptr);
+// nothing.
+Result writeAtomicIfChanged(const std::string& path, std::string_view contents);
 
 // What reading a file found: its text, or why there is none. A store tells these apart: a missing
 // file may be created, while one that exists but cannot be read must be left alone.

@@ -12,7 +12,7 @@ namespace {
 
 struct State {
     std::shared_ptr<engine::sql::Database> database;
-    engine::Connection frames;  // tries the waiting changes again
+    engine::Connection frames;  // tries the waiting changes again, connected only while some wait
     engine::Connection system;  // and writes them at suspend and exit
     double nextTry = 0;
 };
@@ -43,10 +43,15 @@ void watchWaitingChanges() {
     if (!s.frames.connected())
         s.frames = runtime.addFrameListener([](const engine::Table& event) {
             State& st = state();
+            // Nothing waits any more (a later statement wrote it first): no work on the next frames.
+            if (!st.database || st.database->pendingWrites() == 0) {
+                st.frames.disconnect();
+                return;
+            }
             const double now = event.number("time");
-            if (!st.database || st.database->pendingWrites() == 0 || now < st.nextTry) return;
+            if (now < st.nextTry) return;
             st.nextTry = now + QVDB::kRetryMs;
-            st.database->flushPending();
+            if (st.database->flushPending()) st.frames.disconnect();
         });
     if (!s.system.connected()) s.system = runtime.addEventListener("system", flushAtLifecycle);
 }

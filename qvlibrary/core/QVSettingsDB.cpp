@@ -31,7 +31,7 @@ void ensureInitialised() {
 
 // Once per operation and run; the database says the lock itself.
 void warnFailure(const char* operation, const engine::sql::Result& r) {
-    if (!r.reported) state().warnings.warning(operation, "QVSettingsDB", operation, r.error);
+    engine::sql::warnFailureOnce(state().warnings, r, "QVSettingsDB", operation);
 }
 
 void keyNotFound(std::string_view key) {

@@ -47,8 +47,7 @@ engine::log::OnceWarnings& warnings() {
 // A failing statement is said once per operation and run (the database says the lock itself). A
 // read that meets the lock finds nothing: the alert is not shown this time.
 bool check(const engine::sql::Result& result, const char* operation) {
-    if (!result && !result.reported) warnings().warning(operation, "QVAlert", operation, result.error);
-    return result.ok;
+    return engine::sql::warnFailureOnce(warnings(), result, "QVAlert", operation);
 }
 
 // A write: kept until another program's lock on data.db is gone.

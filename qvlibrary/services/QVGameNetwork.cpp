@@ -48,9 +48,7 @@ uint64_t& generation() {
 
 // A failing statement is said once per operation and run (the database says the lock itself).
 bool check(const engine::sql::Result& r, const char* operation) {
-    if (!r && !r.reported)
-        state().warnings.warning(operation, "QVGameNetwork", operation, "database: " + r.error);
-    return r.ok;
+    return engine::sql::warnFailureOnce(state().warnings, r, "QVGameNetwork", operation, "database: ");
 }
 
 // Joins what the table says of a row with what this run knows of it.
