@@ -155,8 +155,9 @@ class DrawContext {
     };
     struct ScaledCopy {
         RendererTexture texture;  // none until the size comes again
-        size_t bytes = 0;
+        size_t textureBytes = 0;
         uint64_t usedInFrame = 0;
+        size_t bytes() const { return textureBytes; }
     };
 
     SDL_Renderer* renderer_;
@@ -183,6 +184,7 @@ class DrawContext {
     struct Across {
         softblit::Rows rows;
         uint64_t usedInFrame = 0;
+        size_t bytes() const { return rows.bytes(); }
     };
     std::unordered_map<ScaledKey, Across, ScaledKeyHash> across_;  // keyed with h = 0
     size_t acrossBytes_ = 0;
