@@ -104,9 +104,7 @@ void DrawContext::draw(DisplayObject& root, const ContentScaling& scaling) {
     direct_ = software_ && target_ && !SDL_MUSTLOCK(target_) && target_->w == outputW_ &&
               target_->h == outputH_ && SDL_GetRenderTarget(renderer_) == nullptr &&
               (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888);
-    Affine parent = scaling.contentToWindowTransform();
-    if (root.parent()) parent = parent * root.parent()->contentTransform();
-    drawObject(root, parent, 1.0, true);
+    walk(root);
 }
 
 uint64_t DrawContext::fingerprint(DisplayObject& root, const ContentScaling& scaling) {
@@ -114,12 +112,16 @@ uint64_t DrawContext::fingerprint(DisplayObject& root, const ContentScaling& sca
     hash_ = 1469598103934665603ull;
     if (begin(scaling)) {
         mix(uint64_t(outputW_) << 32 | uint32_t(outputH_));
-        Affine parent = scaling.contentToWindowTransform();
-        if (root.parent()) parent = parent * root.parent()->contentTransform();
-        drawObject(root, parent, 1.0, true);
+        walk(root);
     }
     pass_ = Pass::draw;
     return hash_;
+}
+
+void DrawContext::walk(DisplayObject& root) {
+    Affine parent = scaling_.contentToWindowTransform();
+    if (root.parent()) parent = parent * root.parent()->contentTransform();
+    drawObject(root, parent, 1.0, true);
 }
 
 void DrawContext::mix(uint64_t v) {
@@ -137,6 +139,12 @@ void DrawContext::mix(const SDL_Rect& r) {
 
 void DrawContext::mix(SDL_Color c) {
     mix(uint64_t(c.r) << 24 | uint64_t(c.g) << 16 | uint64_t(c.b) << 8 | c.a);
+}
+
+void DrawContext::mix(SDL_Texture* texture) {
+    // The serial tells the pixels apart; the address, textures made elsewhere (serial 0).
+    mix(textureSerial(texture));
+    mix(reinterpret_cast<uintptr_t>(texture));
 }
 
 void DrawContext::drawContents(DisplayObject& object, const Affine& m, double alpha) {
@@ -218,8 +226,7 @@ void DrawContext::drawTextureOf(const Affine& m, SDL_Texture* texture, TextureDa
             Bounds{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)});
         if (dst.w <= 0 || dst.h <= 0) return;
         if (pass_ == Pass::fingerprint) {
-            mix(textureSerial(texture));
-            mix(reinterpret_cast<uintptr_t>(texture));
+            mix(texture);
             mix(src);
             mix(dst);
             mix(c);
@@ -300,8 +307,7 @@ void DrawContext::putTexture(SDL_Texture* texture, const SDL_Rect& src, const SD
 
 void DrawContext::putGeometry(SDL_Texture* texture, const SDL_Color& c) {
     if (pass_ == Pass::fingerprint) {
-        mix(textureSerial(texture));
-        mix(reinterpret_cast<uintptr_t>(texture));
+        mix(texture);
         for (const SDL_Vertex& v : quad_) {
             uint32_t bits[4];
             std::memcpy(bits, &v.position, 8);
