@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -123,15 +124,8 @@ inline uint32_t* rowOf(const Target& t, int y) {
     return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(t.data) + int64_t(y) * t.pitch);
 }
 
-// The part of `rect` inside `clip`, in the rectangle's own pixels; false when there is none.
-inline bool partInside(const SDL_Rect& rect, const SDL_Rect& clip, SDL_Rect& part) {
-    if (!SDL_IntersectRect(&rect, &clip, &part)) return false;
-    part.x -= rect.x, part.y -= rect.y;
-    return true;
-}
-
 // The pixel pairs and weights of columns [x0, x1) of n source pixels scaled onto m.
-void sampleColumns(int n, int m, int x0, int x1, Scratch& scratch) {
+inline void sampleColumns(int n, int m, int x0, int x1, Scratch& scratch) {
     const Axis columns = axis(n, m);
     scratch.index.resize(size_t(x1 - x0));
     scratch.weight.resize(size_t(x1 - x0));
@@ -305,9 +299,10 @@ void scaleAcross(const Pixels& src, int w, Rows& out, Scratch& scratch) {
 
 void stretchBlend(const Rows& rows, const Target& target, const SDL_Rect& dest, const SDL_Rect& clip,
                   SDL_Color mod) {
-    SDL_Rect part;
-    if (rows.w != dest.w || rows.h < 2 || mod.a == 0 || !partInside(dest, clip, part)) return;
-    const int x0 = part.x, x1 = part.x + part.w, y0 = part.y, y1 = part.y + part.h;
+    if (rows.w != dest.w || rows.h < 2 || dest.h <= 0 || mod.a == 0) return;
+    const int x0 = std::max(0, clip.x - dest.x), x1 = std::min(dest.w, clip.x + clip.w - dest.x);
+    const int y0 = std::max(0, clip.y - dest.y), y1 = std::min(dest.h, clip.y + clip.h - dest.y);
+    if (x0 >= x1 || y0 >= y1) return;
     const uint32_t m[4] = {mod.r, mod.g, mod.b, mod.a};
     if (plain(mod))
         blendRows<true>(rows, target, dest, x0, x1, y0, y1, m);
@@ -317,9 +312,11 @@ void stretchBlend(const Rows& rows, const Target& target, const SDL_Rect& dest, 
 
 void stretchBlend(const Pixels& src, const Target& target, const SDL_Rect& dest, const SDL_Rect& clip,
                   SDL_Color mod, Scratch& scratch) {
-    SDL_Rect part;
-    if (!canStretch(src.w, src.h) || mod.a == 0 || !partInside(dest, clip, part)) return;
-    const int x0 = part.x, x1 = part.x + part.w, y0 = part.y, y1 = part.y + part.h;
+    if (!canStretch(src.w, src.h) || dest.w <= 0 || dest.h <= 0 || mod.a == 0) return;
+    // The part of the rectangle inside the clip, in the rectangle's own pixels.
+    const int x0 = std::max(0, clip.x - dest.x), x1 = std::min(dest.w, clip.x + clip.w - dest.x);
+    const int y0 = std::max(0, clip.y - dest.y), y1 = std::min(dest.h, clip.y + clip.h - dest.y);
+    if (x0 >= x1 || y0 >= y1) return;
     sampleColumns(src.w, dest.w, x0, x1, scratch);
     const uint32_t m[4] = {mod.r, mod.g, mod.b, mod.a};
     if (plain(mod))
@@ -329,9 +326,9 @@ void stretchBlend(const Pixels& src, const Target& target, const SDL_Rect& dest,
 }
 
 void blend(const Pixels& src, const Target& target, int x, int y, const SDL_Rect& clip, SDL_Color mod) {
-    SDL_Rect part;
-    if (mod.a == 0 || !partInside({x, y, src.w, src.h}, clip, part)) return;
-    const int x0 = part.x, x1 = part.x + part.w, y0 = part.y, y1 = part.y + part.h;
+    if (mod.a == 0) return;
+    const int x0 = std::max(0, clip.x - x), x1 = std::min(src.w, clip.x + clip.w - x);
+    const int y0 = std::max(0, clip.y - y), y1 = std::min(src.h, clip.y + clip.h - y);
     const uint32_t m[4] = {mod.r, mod.g, mod.b, mod.a};
     const bool isPlain = plain(mod);
     for (int row = y0; row < y1; ++row) {
