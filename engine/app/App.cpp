@@ -137,8 +137,7 @@ bool App::iterate() {
     } else {
         uint64_t before = SDL_GetTicks64();
         rt.step();
-        if (rt.isSuspended()) SDL_Delay(16);  // nothing is drawn; don't spin
-        paceFrame();
+        paceFrame();  // also while suspended, when nothing is drawn
         elapsedMs_ += static_cast<double>(SDL_GetTicks64() - before);
     }
     ++frames_;

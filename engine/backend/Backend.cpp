@@ -56,10 +56,7 @@ bool Backend::drawFrameIfChanged() {
     display().attachRenderer(renderer_);
     display().setScaling(scaling_);
     const uint64_t fingerprint = draw_->fingerprint(*stage_, scaling_);
-    if (!mustRedraw_ && fingerprint == shownFingerprint_) {
-        drewLast_ = false;
-        return false;
-    }
+    if (!mustRedraw_ && fingerprint == shownFingerprint_) return false;
     drawFrame();
     shownFingerprint_ = fingerprint;
     mustRedraw_ = false;
@@ -68,7 +65,6 @@ bool Backend::drawFrameIfChanged() {
 
 void Backend::countShown() {
     ++framesDrawn_;
-    drewLast_ = true;
 }
 
 void Backend::render(Stage& stage) {

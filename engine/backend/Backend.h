@@ -110,8 +110,6 @@ class Backend {
     bool drawFrameIfChanged();
     // Frames drawn and shown by drawFrame() and drawFrameIfChanged() so far.
     int64_t framesDrawn() const { return framesDrawn_; }
-    // Whether the frame just run was drawn and shown.
-    bool drewLastFrame() const { return drewLast_; }
 
   protected:
     Backend();
@@ -147,7 +145,6 @@ class Backend {
     bool exitSent_ = false;
     std::unique_ptr<DrawContext> draw_;
     int64_t framesDrawn_ = 0;
-    bool drewLast_ = false;
     uint64_t shownFingerprint_ = 0;
     bool mustRedraw_ = true;  // nothing shown yet, or the window lost what it showed
 };

@@ -34,9 +34,9 @@ SDL_Rect snapped(const Bounds& b) {
 }
 
 // Drops kept entries that this frame has not drawn, least recently drawn first, until at most
-// `budget` bytes and `count` entries are kept.
-template <typename Kept, typename Bytes>
-void dropLeastRecent(Kept& kept, size_t& bytes, uint64_t frame, size_t budget, size_t count, Bytes bytesOf) {
+// `budget` bytes and `count` entries are kept. `bytes` counts what the entries hold (bytes()).
+template <typename Kept>
+void dropLeastRecent(Kept& kept, size_t& bytes, uint64_t frame, size_t budget, size_t count) {
     if (bytes <= budget && kept.size() <= count) return;
     std::vector<std::pair<uint64_t, typename Kept::key_type>> byAge;
     for (const auto& [key, entry] : kept)
@@ -45,17 +45,26 @@ void dropLeastRecent(Kept& kept, size_t& bytes, uint64_t frame, size_t budget, s
     for (const auto& [used, key] : byAge) {
         if (bytes <= budget && kept.size() <= count) break;
         auto it = kept.find(key);
-        bytes -= bytesOf(it->second);
+        bytes -= it->second.bytes();
         kept.erase(it);
     }
 }
 
+// Makes room for `need` more bytes within `budget`, dropping as dropLeastRecent does; false when
+// the entries this frame drew leave too little.
+template <typename Kept>
+bool makeRoom(Kept& kept, size_t& bytes, uint64_t frame, size_t budget, size_t need) {
+    if (need > budget) return false;
+    dropLeastRecent(kept, bytes, frame, budget - need, SIZE_MAX);
+    return bytes + need <= budget;
+}
+
 // Drops the entries not drawn since the frame `oldest`.
-template <typename Kept, typename Bytes>
-void dropUnusedSince(Kept& kept, size_t& bytes, uint64_t oldest, Bytes bytesOf) {
+template <typename Kept>
+void dropUnusedSince(Kept& kept, size_t& bytes, uint64_t oldest) {
     std::erase_if(kept, [&](const auto& k) {
         const bool old = k.second.usedInFrame < oldest;
-        if (old) bytes -= bytesOf(k.second);
+        if (old) bytes -= k.second.bytes();
         return old;
     });
 }
@@ -89,15 +98,13 @@ void DrawContext::draw(DisplayObject& root, const ContentScaling& scaling) {
     // Scaled pictures not drawn for a while go.
     constexpr uint64_t kKeptFrames = 120;
     const uint64_t oldest = frame_ > kKeptFrames ? frame_ - kKeptFrames : 0;
-    dropUnusedSince(scaledCopies_, scaledBytes_, oldest, [](const ScaledCopy& c) { return c.bytes; });
-    dropUnusedSince(across_, acrossBytes_, oldest, [](const Across& a) { return a.rows.bytes(); });
+    dropUnusedSince(scaledCopies_, scaledBytes_, oldest);
+    dropUnusedSince(across_, acrossBytes_, oldest);
     const Uint32 format = target_ && target_->format ? target_->format->format : 0;
     direct_ = software_ && target_ && !SDL_MUSTLOCK(target_) && target_->w == outputW_ &&
               target_->h == outputH_ && SDL_GetRenderTarget(renderer_) == nullptr &&
               (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888);
-    Affine parent = scaling.contentToWindowTransform();
-    if (root.parent()) parent = parent * root.parent()->contentTransform();
-    drawObject(root, parent, 1.0, true);
+    walk(root);
 }
 
 uint64_t DrawContext::fingerprint(DisplayObject& root, const ContentScaling& scaling) {
@@ -105,12 +112,16 @@ uint64_t DrawContext::fingerprint(DisplayObject& root, const ContentScaling& sca
     hash_ = 1469598103934665603ull;
     if (begin(scaling)) {
         mix(uint64_t(outputW_) << 32 | uint32_t(outputH_));
-        Affine parent = scaling.contentToWindowTransform();
-        if (root.parent()) parent = parent * root.parent()->contentTransform();
-        drawObject(root, parent, 1.0, true);
+        walk(root);
     }
     pass_ = Pass::draw;
     return hash_;
+}
+
+void DrawContext::walk(DisplayObject& root) {
+    Affine parent = scaling_.contentToWindowTransform();
+    if (root.parent()) parent = parent * root.parent()->contentTransform();
+    drawObject(root, parent, 1.0, true);
 }
 
 void DrawContext::mix(uint64_t v) {
@@ -128,6 +139,12 @@ void DrawContext::mix(const SDL_Rect& r) {
 
 void DrawContext::mix(SDL_Color c) {
     mix(uint64_t(c.r) << 24 | uint64_t(c.g) << 16 | uint64_t(c.b) << 8 | c.a);
+}
+
+void DrawContext::mix(SDL_Texture* texture) {
+    // The serial tells the pixels apart; the address, textures made elsewhere (serial 0).
+    mix(textureSerial(texture));
+    mix(reinterpret_cast<uintptr_t>(texture));
 }
 
 void DrawContext::drawContents(DisplayObject& object, const Affine& m, double alpha) {
@@ -209,8 +226,7 @@ void DrawContext::drawTextureOf(const Affine& m, SDL_Texture* texture, TextureDa
             Bounds{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)});
         if (dst.w <= 0 || dst.h <= 0) return;
         if (pass_ == Pass::fingerprint) {
-            mix(textureSerial(texture));
-            mix(reinterpret_cast<uintptr_t>(texture));
+            mix(texture);
             mix(src);
             mix(dst);
             mix(c);
@@ -291,8 +307,7 @@ void DrawContext::putTexture(SDL_Texture* texture, const SDL_Rect& src, const SD
 
 void DrawContext::putGeometry(SDL_Texture* texture, const SDL_Color& c) {
     if (pass_ == Pass::fingerprint) {
-        mix(textureSerial(texture));
-        mix(reinterpret_cast<uintptr_t>(texture));
+        mix(texture);
         for (const SDL_Vertex& v : quad_) {
             uint32_t bits[4];
             std::memcpy(bits, &v.position, 8);
@@ -390,10 +405,7 @@ const softblit::Rows* DrawContext::scaledAcross(TextureData& image, const softbl
         return &found->second.rows;
     }
     const size_t bytes = size_t(w) * size_t(src.h) * sizeof(uint64_t);
-    if (bytes > kLargest) return nullptr;
-    dropLeastRecent(across_, acrossBytes_, frame_, kBudget - bytes, SIZE_MAX,
-                    [](const Across& a) { return a.rows.bytes(); });
-    if (acrossBytes_ + bytes > kBudget) return nullptr;
+    if (bytes > kLargest || !makeRoom(across_, acrossBytes_, frame_, kBudget, bytes)) return nullptr;
     Across& made = across_[key];
     softblit::scaleAcross(pixels, w, made.rows, scratch_);
     made.usedInFrame = frame_;
@@ -408,8 +420,7 @@ const DrawContext::ScaledCopy* DrawContext::scaledCopy(TextureData& image, SDL_T
     if (found == scaledCopies_.end()) {
         // Only noted the first time: a picture whose size changes every frame gets no copies.
         constexpr size_t kNoted = 4096;
-        dropLeastRecent(scaledCopies_, scaledBytes_, frame_, SIZE_MAX, kNoted - 1,
-                        [](const ScaledCopy& c) { return c.bytes; });
+        dropLeastRecent(scaledCopies_, scaledBytes_, frame_, SIZE_MAX, kNoted - 1);
         if (scaledCopies_.size() < kNoted) scaledCopies_[key].usedInFrame = frame_;
         return nullptr;
     }
@@ -421,11 +432,9 @@ const DrawContext::ScaledCopy* DrawContext::scaledCopy(TextureData& image, SDL_T
     // Enough for the breathing pieces of a screen at every size they pass through.
     constexpr size_t kBudget = size_t(16) << 20;
     const size_t bytes = size_t(w) * size_t(h) * 4;
-    if (bytes > kBudget) return nullptr;
-    dropLeastRecent(scaledCopies_, scaledBytes_, frame_, kBudget - bytes, SIZE_MAX,
-                    [](const ScaledCopy& c) { return c.bytes; });
-    if (scaledBytes_ + bytes > kBudget || !makeScaledCopy(kept, key, texture)) return nullptr;
-    kept.bytes = bytes;
+    if (!makeRoom(scaledCopies_, scaledBytes_, frame_, kBudget, bytes) || !makeScaledCopy(kept, key, texture))
+        return nullptr;
+    kept.textureBytes = bytes;
     scaledBytes_ += bytes;
     return &kept;
 }

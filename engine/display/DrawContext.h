@@ -88,6 +88,8 @@ class DrawContext {
 
     // Sets up a pass over the tree; false when nothing of the output is visible.
     bool begin(const ContentScaling& scaling);
+    // Walks the tree from `root`, placed as the stage places it, with the pass's scaling.
+    void walk(DisplayObject& root);
     void drawObject(DisplayObject& object, const Affine& parentToPixels, double parentAlpha, bool applyMask);
     void drawContents(DisplayObject& object, const Affine& toPixels, double alpha);
     void drawTextureOf(const Affine& toPixels, SDL_Texture* texture, TextureData* image, SDL_Rect source,
@@ -121,6 +123,7 @@ class DrawContext {
     void mix(uint64_t value);
     void mix(const SDL_Rect& r);
     void mix(SDL_Color c);
+    void mix(SDL_Texture* texture);
     void drawMasked(DisplayObject& object, const Affine& toPixels, double alpha);
     void setClip(const SDL_Rect& clip);
     // The coverage of the mask at this placement, kept while it is in use. Shared: a nested mask
@@ -155,8 +158,9 @@ class DrawContext {
     };
     struct ScaledCopy {
         RendererTexture texture;  // none until the size comes again
-        size_t bytes = 0;
+        size_t textureBytes = 0;
         uint64_t usedInFrame = 0;
+        size_t bytes() const { return textureBytes; }
     };
 
     SDL_Renderer* renderer_;
@@ -183,6 +187,7 @@ class DrawContext {
     struct Across {
         softblit::Rows rows;
         uint64_t usedInFrame = 0;
+        size_t bytes() const { return rows.bytes(); }
     };
     std::unordered_map<ScaledKey, Across, ScaledKeyHash> across_;  // keyed with h = 0
     size_t acrossBytes_ = 0;

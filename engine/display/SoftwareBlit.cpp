@@ -116,6 +116,23 @@ inline __m128i blendPlain4(__m128i s, __m128i d) {
     return _mm_or_si128(_mm_or_si128(_mm_and_si128(opaque, s), _mm_and_si128(clear, d)), mixed);
 }
 
+// Row y of a picture or of the target.
+inline const uint32_t* rowOf(const Pixels& p, int y) {
+    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(p.data) + int64_t(y) * p.pitch);
+}
+inline uint32_t* rowOf(const Target& t, int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(t.data) + int64_t(y) * t.pitch);
+}
+
+// The pixel pairs and weights of columns [x0, x1) of n source pixels scaled onto m.
+inline void sampleColumns(int n, int m, int x0, int x1, Scratch& scratch) {
+    const Axis columns = axis(n, m);
+    scratch.index.resize(size_t(x1 - x0));
+    scratch.weight.resize(size_t(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+        sample(columns, x, m, n, scratch.index[size_t(x - x0)], scratch.weight[size_t(x - x0)]);
+}
+
 inline bool plain(SDL_Color c) {
     return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
 }
@@ -150,15 +167,10 @@ void stretchRows(const Pixels& src, const Target& target, const SDL_Rect& dest, 
         int index = 0, weight = 0;
         bool padded = false;
         rowsAt(rows, y, dest.h, src.h, index, weight, padded);
-        const auto* top = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src.data) +
-                                                            int64_t(index) * src.pitch);
-        const auto* bottom =
-            padded ? top
-                   : reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(top) + src.pitch);
+        const uint32_t* top = rowOf(src, index);
+        const uint32_t* bottom = padded ? top : rowOf(src, index + 1);
         const __m128i lower = _mm_set1_epi16(short(weight)), upper = _mm_set1_epi16(short(128 - weight));
-        auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.data) +
-                                                int64_t(dest.y + y) * target.pitch) +
-                    dest.x;
+        uint32_t* out = rowOf(target, dest.y + y) + dest.x;
         for (int x = x0; x < x1; ++x) {
             const int i = scratch.index[size_t(x - x0)];
             uint64_t t, b;
@@ -188,9 +200,7 @@ void blendRows(const Rows& rows, const Target& target, const SDL_Rect& dest, int
         const uint32_t* top = rows.data.data() + size_t(index) * size_t(rows.w);
         const uint32_t* bottom = padded ? top : top + rows.w;
         const __m128i upper = _mm_set1_epi16(short(128 - weight)), lower = _mm_set1_epi16(short(weight));
-        auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.data) +
-                                                int64_t(dest.y + y) * target.pitch) +
-                    dest.x;
+        uint32_t* out = rowOf(target, dest.y + y) + dest.x;
         // Four pixels at a time: each channel of the row above and the row below, weighed and cut
         // down as the renderer cuts its sum (the rows were rounded, so the two mostly agree).
         auto down = [&](__m128i t, __m128i b) {
@@ -266,15 +276,10 @@ void scaleAcross(const Pixels& src, int w, Rows& out, Scratch& scratch) {
     out.w = w, out.h = src.h;
     out.data.resize(size_t(w) * size_t(src.h));
     if (!canStretch(src.w, src.h) || w <= 0) return;
-    const Axis columns = axis(src.w, w);
-    scratch.index.resize(size_t(w));
-    scratch.weight.resize(size_t(w));
-    for (int x = 0; x < w; ++x)
-        sample(columns, x, w, src.w, scratch.index[size_t(x)], scratch.weight[size_t(x)]);
+    sampleColumns(src.w, w, 0, w, scratch);
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(64);
     for (int y = 0; y < src.h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src.data) +
-                                                            int64_t(y) * src.pitch);
+        const uint32_t* row = rowOf(src, y);
         uint32_t* to = out.data.data() + size_t(y) * size_t(w);
         for (int x = 0; x < w; ++x) {
             const int i = scratch.index[size_t(x)], weight = scratch.weight[size_t(x)];
@@ -312,11 +317,7 @@ void stretchBlend(const Pixels& src, const Target& target, const SDL_Rect& dest,
     const int x0 = std::max(0, clip.x - dest.x), x1 = std::min(dest.w, clip.x + clip.w - dest.x);
     const int y0 = std::max(0, clip.y - dest.y), y1 = std::min(dest.h, clip.y + clip.h - dest.y);
     if (x0 >= x1 || y0 >= y1) return;
-    const Axis columns = axis(src.w, dest.w);
-    scratch.index.resize(size_t(x1 - x0));
-    scratch.weight.resize(size_t(x1 - x0));
-    for (int x = x0; x < x1; ++x)
-        sample(columns, x, dest.w, src.w, scratch.index[size_t(x - x0)], scratch.weight[size_t(x - x0)]);
+    sampleColumns(src.w, dest.w, x0, x1, scratch);
     const uint32_t m[4] = {mod.r, mod.g, mod.b, mod.a};
     if (plain(mod))
         stretchRows<true>(src, target, dest, x0, x1, y0, y1, m, scratch);
@@ -331,11 +332,8 @@ void blend(const Pixels& src, const Target& target, int x, int y, const SDL_Rect
     const uint32_t m[4] = {mod.r, mod.g, mod.b, mod.a};
     const bool isPlain = plain(mod);
     for (int row = y0; row < y1; ++row) {
-        const auto* in = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src.data) +
-                                                           int64_t(row) * src.pitch);
-        auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.data) +
-                                                int64_t(y + row) * target.pitch) +
-                    x;
+        const uint32_t* in = rowOf(src, row);
+        uint32_t* out = rowOf(target, y + row) + x;
         if (isPlain) {
             int col = x0;
             for (; col + 3 < x1; col += 4) {

@@ -164,7 +164,7 @@ SDL_Texture* TextureData::texture() {
     SDL_Renderer* renderer = display().renderer();
     if (!renderer || !havePixels()) return nullptr;
     // On the software renderer a texture is a surface in memory: a streaming one can be read in
-    // place (lockPixels), so drawing can scale and blend it without the renderer's detours.
+    // place (SDL_LockTexture), so drawing can scale and blend it without the renderer's detours.
     SDL_RendererInfo info{};
     SDL_Texture* t = nullptr;
     if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {

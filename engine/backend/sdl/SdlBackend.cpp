@@ -23,8 +23,7 @@ void defaultWindowSize(const ContentSettings& content, int& w, int& h) {
     w = int(content.width), h = int(content.height);
 }
 
-}  // namespace
-
+// Whether the renderer draws through a GL driver that rasterises on the processor.
 bool softwareRasteriser(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
@@ -40,6 +39,8 @@ bool softwareRasteriser(SDL_Renderer* renderer) {
         if (std::strstr(name, word)) return true;
     return false;
 }
+
+}  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::create(const BackendParams& params) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

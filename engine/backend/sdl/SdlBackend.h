@@ -12,9 +12,6 @@ struct SDL_Window;
 
 namespace engine {
 
-// Whether the renderer draws through a GL driver that rasterises on the processor.
-bool softwareRasteriser(SDL_Renderer* renderer);
-
 class SdlBackend : public Backend {
   public:
     static std::unique_ptr<SdlBackend> create(const BackendParams& params);
